@@ -1,0 +1,7 @@
+#include "app/GlobalUniversal.h"
+
+namespace GlobalUniversal {
+QString AppAuthor;
+QString AppName;
+QString AppDescription;
+}  // namespace GlobalUniversal

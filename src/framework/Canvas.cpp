@@ -1,0 +1,108 @@
+#include "framework/Canvas.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace framework {
+
+Canvas::Canvas(int index, QWidget* parent) : QWidget(parent), index_(index) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Canvas::refresh() {
+    needsRepaint_ = true;
+    update();
+}
+
+Graphics Canvas::graphics() {
+    renderIfNeeded();
+    return Graphics(&backing_, [this](const QRect& area) { update(area); });
+}
+
+void Canvas::renderIfNeeded() {
+    if (backing_.size() != size()) {
+        backing_ = QImage(size(), QImage::Format_RGB32);
+        needsRepaint_ = true;
+    }
+    if (!needsRepaint_) return;
+    needsRepaint_ = false;
+    backing_.fill(Qt::white);
+    if (onPaint) {
+        Graphics g(&backing_);
+        onPaint(g);
+    }
+}
+
+void Canvas::paintEvent(QPaintEvent* event) {
+    renderIfNeeded();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), backing_, event->rect());
+}
+
+void Canvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    needsRepaint_ = true;
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    pressTaken_ = onMouseDown ? onMouseDown(p.x(), p.y()) : false;
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton) {
+        if (onMouseMove) onMouseMove(p.x(), p.y());
+    } else if (pressTaken_ && onMouseDrag) {
+        onMouseDrag(p.x(), p.y());
+    }
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressTaken_ || event->buttons() != Qt::NoButton) return;
+    pressTaken_ = false;
+    const QPoint p = event->position().toPoint();
+    if (onMouseUp) onMouseUp(p.x(), p.y());
+}
+
+void Canvas::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (onMouseExit) onMouseExit();
+}
+
+void Canvas::acceptDrops(bool pictures, std::vector<FileType> types) {
+    acceptPictures_ = pictures;
+    acceptedTypes_ = std::move(types);
+    setAcceptDrops(true);
+}
+
+bool Canvas::acceptsDrag(const QMimeData& data) const {
+    if (acceptPictures_ && data.hasImage()) return true;
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) continue;
+        for (const FileType& type : acceptedTypes_)
+            if (type.matches(url.toLocalFile())) return true;
+    }
+    return false;
+}
+
+void Canvas::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsDrag(*event->mimeData())) event->acceptProposedAction();
+}
+
+void Canvas::dropEvent(QDropEvent* event) {
+    std::vector<DropItem> items;
+    const QMimeData* data = event->mimeData();
+    for (const QUrl& url : data->urls())
+        items.push_back(url.isLocalFile() ? DropItem{true, url.toLocalFile()} : DropItem{});
+    if (items.empty() && data->hasImage()) items.push_back(DropItem{});
+    event->acceptProposedAction();
+    if (onDrop) onDrop(items);
+}
+
+}  // namespace framework

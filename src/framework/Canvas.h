@@ -1,0 +1,75 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "framework/FileType.h"
+#include "framework/Graphics.h"
+
+class QMimeData;
+
+namespace framework {
+
+// One dropped thing: a file, or data without a file behind it.
+struct DropItem {
+    bool isFile = false;
+    QString path;  // the file's path when isFile
+};
+
+// A drawing area with mouse, paint and drop events. It keeps a backing image: the paint handler
+// draws into it, and so does drawing from any other handler, which then shows at once; a
+// repaint copies only the touched area to the screen.
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    Canvas(int index, QWidget* parent);
+
+    int index() const { return index_; }
+
+    // Handlers; positions are in pixels relative to this canvas.
+    std::function<void(Graphics&)> onPaint;
+    // True takes the press: the drags and the release go to this canvas, also from outside it.
+    // False: no drag or release follows.
+    std::function<bool(int x, int y)> onMouseDown;
+    std::function<void(int x, int y)> onMouseDrag;
+    std::function<void(int x, int y)> onMouseUp;
+    // Only while no button is down.
+    std::function<void(int x, int y)> onMouseMove;
+    std::function<void()> onMouseExit;
+    std::function<void(const std::vector<DropItem>&)> onDrop;
+
+    // Later repaint with the background erased first: the paint handler runs again.
+    void refresh();
+    // A drawing surface usable outside the paint handler.
+    Graphics graphics();
+
+    // Accept drags carrying pictures and files of these types.
+    void acceptDrops(bool pictures, std::vector<FileType> types);
+    bool acceptsDrag(const QMimeData& data) const;
+
+    // The backing image as last drawn (for tests and for drawing the window into a picture).
+    const QImage& backing() const { return backing_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void renderIfNeeded();
+
+    int index_;
+    QImage backing_;
+    bool needsRepaint_ = true;
+    bool pressTaken_ = false;
+    bool acceptPictures_ = false;
+    std::vector<FileType> acceptedTypes_;
+};
+
+}  // namespace framework

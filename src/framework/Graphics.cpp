@@ -1,0 +1,87 @@
+#include "framework/Graphics.h"
+
+#include <QPen>
+
+#include "framework/Picture.h"
+
+namespace framework {
+
+Graphics::Graphics(QPaintDevice* device, std::function<void(const QRect&)> touched)
+    : painter_(std::make_unique<QPainter>(device)), touched_(std::move(touched)) {}
+
+Graphics::Graphics(Graphics&& other) noexcept
+    : penWidth(other.penWidth),
+      penHeight(other.penHeight),
+      foreColor(other.foreColor),
+      useOldRenderer(other.useOldRenderer),
+      painter_(std::move(other.painter_)),
+      touched_(std::move(other.touched_)),
+      touchedArea_(other.touchedArea_) {}
+
+Graphics::~Graphics() {
+    if (!painter_) return;
+    painter_->end();
+    if (touched_ && !touchedArea_.isEmpty()) touched_(touchedArea_);
+}
+
+void Graphics::prepareStroke() {
+    QPen pen(QColor(foreColor.red, foreColor.green, foreColor.blue));
+    pen.setWidthF(penWidth);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painter_->setBrush(Qt::NoBrush);
+    painter_->setRenderHint(QPainter::Antialiasing, !useOldRenderer);
+}
+
+void Graphics::touch(const QRectF& area) {
+    touchedArea_ |= area.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void Graphics::drawLine(int x1, int y1, int x2, int y2) {
+    prepareStroke();
+    // The stroke's centre line runs half a pen inside the pen's top-left corner.
+    const double hx = penWidth / 2.0, hy = penHeight / 2.0;
+    const QPointF a(x1 + hx, y1 + hy), b(x2 + hx, y2 + hy);
+    painter_->drawLine(a, b);
+    touch(QRectF(a, b).normalized().adjusted(-hx, -hy, hx, hy));
+}
+
+void Graphics::drawOval(int left, int top, int width, int height) {
+    prepareStroke();
+    const double hx = penWidth / 2.0, hy = penHeight / 2.0;
+    painter_->drawEllipse(QRectF(left + hx, top + hy, width - penWidth, height - penHeight));
+    touch(QRectF(left, top, width, height));
+}
+
+void Graphics::drawRect(int left, int top, int width, int height) {
+    prepareStroke();
+    const double hx = penWidth / 2.0, hy = penHeight / 2.0;
+    painter_->drawRect(QRectF(left + hx, top + hy, width - penWidth, height - penHeight));
+    touch(QRectF(left, top, width, height));
+}
+
+void Graphics::fillRect(int left, int top, int width, int height) {
+    painter_->fillRect(QRect(left, top, width, height),
+                       QColor(foreColor.red, foreColor.green, foreColor.blue));
+    touch(QRectF(left, top, width, height));
+}
+
+void Graphics::drawPicture(const Picture& picture, int x, int y) {
+    painter_->drawImage(QPoint(x, y), picture.drawable());
+    touch(QRectF(x, y, picture.width(), picture.height()));
+}
+
+void Graphics::drawPicture(const Picture& picture, int dx, int dy, int dw, int dh, int sx, int sy,
+                           int sw, int sh) {
+    const QRect target(dx, dy, dw, dh), source(sx, sy, sw, sh);
+    if (target.size() == source.size()) {
+        painter_->drawImage(target.topLeft(), picture.drawable(), source);
+    } else {
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter_->drawImage(target, picture.drawable(), source);
+    }
+    touch(QRectF(target));
+}
+
+}  // namespace framework

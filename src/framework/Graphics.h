@@ -1,0 +1,53 @@
+#pragma once
+#include <QPainter>
+#include <QRect>
+#include <functional>
+#include <memory>
+
+#include "framework/Color.h"
+
+class QPaintDevice;
+
+namespace framework {
+
+class Picture;
+
+// A drawing surface on a picture, a canvas or the window. Coordinates are whole pixels. The pen
+// hangs below and to the right of the point it is drawn at, like a pen of width w covering
+// pixels x .. x + w - 1, and outlines of rectangles and ovals lie inside their bounding box.
+class Graphics {
+public:
+    // Draws onto `device`; `touched` (if given) receives the area drawn when the surface ends.
+    explicit Graphics(QPaintDevice* device, std::function<void(const QRect&)> touched = {});
+    Graphics(Graphics&&) noexcept;
+    Graphics& operator=(Graphics&&) = delete;
+    ~Graphics();
+
+    int penWidth = 1;
+    int penHeight = 1;
+    Color foreColor = Black;
+    // True draws without anti-aliasing.
+    bool useOldRenderer = false;
+
+    void drawLine(int x1, int y1, int x2, int y2);
+    void drawOval(int left, int top, int width, int height);
+    void drawRect(int left, int top, int width, int height);
+    void fillRect(int left, int top, int width, int height);
+    // The whole picture, unscaled, with its top-left corner at (x, y).
+    void drawPicture(const Picture& picture, int x, int y);
+    // The source rectangle of the picture into the destination rectangle, scaled smoothly.
+    void drawPicture(const Picture& picture, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+                     int sh);
+
+    QPainter& painter() { return *painter_; }
+
+private:
+    void prepareStroke();
+    void touch(const QRectF& area);
+
+    std::unique_ptr<QPainter> painter_;
+    std::function<void(const QRect&)> touched_;
+    QRect touchedArea_;
+};
+
+}  // namespace framework

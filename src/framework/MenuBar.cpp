@@ -1,0 +1,82 @@
+#include "framework/MenuBar.h"
+
+#include <QMenu>
+
+namespace framework {
+namespace {
+QHash<QString, std::function<void()>>& ApplicationHandlers() {
+    static QHash<QString, std::function<void()>> handlers;
+    return handlers;
+}
+}  // namespace
+
+QKeySequence ShortcutFromText(const QString& text) {
+    QString portable = text;
+    portable.replace("Cmd+", "Ctrl+");
+    return QKeySequence(portable, QKeySequence::PortableText);
+}
+
+MenuBar::MenuBar(const std::vector<MenuItemSpec>& items) : bar_(new QMenuBar) {
+    QHash<QString, QMenu*> menus;
+    for (const MenuItemSpec& spec : items) {
+        if (spec.parent.isEmpty()) {
+            menus.insert(spec.name, bar_->addMenu(spec.caption));
+            continue;
+        }
+        QMenu* parent = menus.value(spec.parent);
+        if (!parent) continue;
+        if (spec.submenu) {
+            menus.insert(spec.name, parent->addMenu(spec.caption));
+        } else if (spec.caption == "-") {
+            parent->addSeparator();
+        } else {
+            QAction* action = parent->addAction(spec.caption);
+            action->setObjectName(spec.name);
+            if (!spec.shortcut.isEmpty()) action->setShortcut(ShortcutFromText(spec.shortcut));
+            // The check mark belongs to the program: a click must not toggle it by itself.
+            QObject::connect(action, &QAction::triggered, action, [this, action, name = spec.name] {
+                if (action->isCheckable()) action->setChecked(!action->isChecked());
+                choose(name);
+            });
+            items_.insert(spec.name, action);
+        }
+    }
+}
+
+MenuBar::~MenuBar() {
+    if (bar_ && !bar_->parent()) delete bar_;
+}
+
+QAction* MenuBar::item(const QString& name) const { return items_.value(name); }
+
+bool MenuBar::checked(const QString& name) const {
+    const QAction* action = item(name);
+    return action && action->isChecked();
+}
+
+void MenuBar::setChecked(const QString& name, bool on) {
+    QAction* action = item(name);
+    if (!action) return;
+    // An item becomes checkable when first checked, so items that never carry a check show none.
+    if (on) action->setCheckable(true);
+    action->setChecked(on);
+}
+
+void MenuBar::setWindowHandler(const QString& name, std::function<void()> handler) {
+    windowHandlers_.insert(name, std::move(handler));
+}
+
+void MenuBar::setApplicationHandler(const QString& name, std::function<void()> handler) {
+    ApplicationHandlers().insert(name, std::move(handler));
+}
+
+void MenuBar::choose(const QString& name) {
+    if (auto it = windowHandlers_.constFind(name); it != windowHandlers_.cend() && *it) {
+        (*it)();
+    } else if (auto app = ApplicationHandlers().constFind(name);
+               app != ApplicationHandlers().cend() && *app) {
+        (*app)();
+    }
+}
+
+}  // namespace framework

@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace framework {
+
+// What a modal message dialog shows: a caution icon, a message, an explanation, and an
+// affirmative (default) and a cancel button with the platform's captions.
+struct MessageDialogSpec {
+    QString message;
+    QString explanation;
+};
+
+enum class DialogButton { Affirmative, Cancel };
+
+// The platform services a test must be able to control. The program reaches every one of them
+// through Platform(), so a test installs its own and never blocks on a dialog.
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+
+    // Modal, one text; returns when dismissed.
+    virtual void messageBox(const QString& text) = 0;
+    // Modal over `parent`; returns the button pressed (Cancel when dismissed another way).
+    virtual DialogButton messageDialog(QWidget* parent, const MessageDialogSpec& spec) = 0;
+    // Width of the main screen less system areas such as docks and panels.
+    virtual int availableScreenWidth() = 0;
+    virtual QStringList installedFonts() = 0;
+    // The user's desktop folder (it may not exist).
+    virtual QString desktopFolder() = 0;
+    // A clock in microseconds; only differences are meaningful.
+    virtual double microseconds() = 0;
+};
+
+// The real services, on Qt.
+class QtPlatformServices : public PlatformServices {
+public:
+    void messageBox(const QString& text) override;
+    DialogButton messageDialog(QWidget* parent, const MessageDialogSpec& spec) override;
+    int availableScreenWidth() override;
+    QStringList installedFonts() override;
+    QString desktopFolder() override;
+    double microseconds() override;
+};
+
+PlatformServices& Platform();
+// Installs services and returns the previous ones (Qt's when none were installed).
+std::unique_ptr<PlatformServices> SetPlatform(std::unique_ptr<PlatformServices> services);
+
+}  // namespace framework

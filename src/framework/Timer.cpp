@@ -1,0 +1,12 @@
+#include "framework/Timer.h"
+
+namespace framework {
+
+Timer::Timer(QObject* parent) : timer_(parent) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (onAction) onAction();
+    });
+}
+
+}  // namespace framework

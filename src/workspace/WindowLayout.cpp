@@ -1,0 +1,76 @@
+#include "workspace/WindowOverlay.h"
+
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "framework/Platform.h"
+
+namespace {
+constexpr QPoint TabPanelDesignOrigin(22, 331);
+}
+
+void WindowOverlay::Layout() {
+    if (!TP) return;
+    // Controls anchored to the bottom keep their designed distance to the bottom edge.
+    const int bottomShift = contentHeight() - DesignHeight;
+    for (const Placement& p : placements_) {
+        if (p.page >= 0) continue;
+        QRect r = p.design;
+        if (p.anchoredBottom) r.translate(0, bottomShift);
+        p.control->setGeometry(r);
+    }
+    // Canvases and the right popup follow the display size.
+    const int size = CanvasSize > 0 ? CanvasSize : 256;
+    const int rightLeft = W256rcanvas > 0 ? W256rcanvas + size - 256 : 295;
+    CVbr[0]->setGeometry(22, 16, size, size);
+    CVbr[1]->setGeometry(rightLeft, 16, size, size);
+    POPbr[1]->move(rightLeft, POPbr[1]->y());
+
+    // Page controls move with the tab panel.
+    const int tabBarHeight = TP->tabBar()->sizeHint().height();
+    const QPoint pageOrigin = TP->pos() + QPoint(0, tabBarHeight);
+    for (QWidget* page : pages_)
+        page->setGeometry(QRect(pageOrigin, QSize(TP->width(), TP->height() - tabBarHeight)));
+    const QPoint designPageOrigin = TabPanelDesignOrigin + QPoint(0, tabBarHeight);
+    for (const Placement& p : placements_)
+        if (p.page >= 0) p.control->setGeometry(p.design.translated(-designPageOrigin));
+}
+
+void WindowOverlay::showPage(int page) {
+    for (int i = 0; i < 3; ++i) pages_[i]->setVisible(i == page);
+}
+
+void WindowOverlay::ResizeWindow(int size) {
+    if (size != 256 && size != 512 && size != 1024)
+        framework::Platform().messageBox("Untested size in ResizeWindow.");
+    const int d = size - 256;
+    CVbackground[0] = framework::Picture(size, size);
+    CVbackground[1] = framework::Picture(size, size);
+    CanvasSize = size;
+    setContentSize(W256width + 2 * d, W256height + d);  // also places the canvases and popups
+    DrawBackground(0);
+    DrawBackground(1);
+    CVbr[0]->refresh();
+    CVbr[1]->refresh();
+    update();
+    UpdateSizeMenu();
+}
+
+void WindowOverlay::UpdateSizeMenu() {
+    auto& m = *menuBar_;
+    for (const char* name : {"Size256", "Size512", "Size1024", "SizePen1", "SizePen2", "SizePen3"})
+        m.setChecked(name, false);
+    if (PenSize >= 1 && PenSize <= 3) m.setChecked(QStringLiteral("SizePen%1").arg(PenSize), true);
+    if (CanvasSize == 256 || CanvasSize == 512 || CanvasSize == 1024)
+        m.setChecked(QStringLiteral("Size%1").arg(CanvasSize), true);
+}
+
+void WindowOverlay::AutoSizeToMaximumFit() {
+    const int available = framework::Platform().availableScreenWidth();
+    if (W256width + 1536 < available) {
+        ResizeWindow(1024);
+    } else if (W256width + 512 < available) {
+        ResizeWindow(512);
+    }
+}

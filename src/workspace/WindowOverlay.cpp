@@ -1,0 +1,220 @@
+#include "workspace/WindowOverlay.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/MenuBar1.h"
+#include "render/GhostCursor.h"
+
+namespace {
+
+QFont SmallSystemFont() {
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() > 2 ? font.pointSizeF() - 2 : font.pointSizeF());
+    return font;
+}
+
+}  // namespace
+
+WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
+    // Fields at their construction values.
+    for (auto& lines : BRLines) lines.assign(MaxSegmentIndex + 1, std::array<double, 5>{});
+    BRcolors.fill(framework::Black);
+
+    setMenuBar(menuBar_->widget());
+    setWindowTitle("Vuviziv");
+    content_ = new QWidget(this);
+    setCentralWidget(content_);
+    setContentSize(DesignWidth, DesignHeight);
+
+    CreateControls();
+    AddMenuHandlers();
+    Event_Open();
+}
+
+WindowOverlay::~WindowOverlay() = default;
+
+int WindowOverlay::contentWidth() const { return content_->width(); }
+int WindowOverlay::contentHeight() const { return content_->height(); }
+
+void WindowOverlay::setContentSize(int width, int height) {
+    content_->setFixedSize(width, height);
+    const int menuHeight = menuBar()->heightForWidth(width) > 0
+                               ? menuBar()->heightForWidth(width)
+                               : menuBar()->sizeHint().height();
+    setFixedSize(width, height + menuHeight);
+    Layout();
+}
+
+void WindowOverlay::CreateControls() {
+    const QFont small = SmallSystemFont();
+    auto place = [this](QWidget* control, QRect design, int page, bool bottom) {
+        placements_.push_back(Placement{control, design, page, bottom});
+    };
+    auto parentOf = [this](int page) { return page < 0 ? content_ : pages_[page]; };
+    auto label = [&](int index, const QString& text, QRect design, int page,
+                     Qt::Alignment alignment) {
+        ST[index] = new QLabel(text, parentOf(page));
+        ST[index]->setFont(small);
+        ST[index]->setAlignment(alignment | Qt::AlignVCenter);
+        place(ST[index], design, page, true);
+    };
+
+    TP = new QTabWidget(content_);
+    for (const char* tab : {"Define Alignment", "Draw Lines", "Navigate"})
+        TP->addTab(new QWidget, tab);
+    place(TP, QRect(22, 331, 529, 147), -1, true);
+    // Each page's controls sit in a plain panel over the tab panel's page area, so that their
+    // window coordinates are exactly the designed ones whatever the style's frame.
+    for (auto& page : pages_) page = new QWidget(content_);
+    connect(TP, &QTabWidget::currentChanged, this, [this](int index) {
+        showPage(index);
+        TP_Change();
+    });
+
+    for (int i = 0; i < 12; ++i) {
+        EFtimer[i] = new framework::Timer(this);
+        EFtimer[i]->setPeriod(2000);
+        EFtimer[i]->onAction = [this, i] { EFtimer_Action(i); };
+    }
+
+    for (int side = 0; side < 2; ++side) {
+        CVbr[side] = new framework::Canvas(side, content_);
+        place(CVbr[side], QRect(side == 0 ? 22 : 295, 16, 256, 256), -1, false);
+    }
+
+    auto pushButton = [&](const QString& caption, QRect design, int page) {
+        auto* button = new QPushButton(caption, parentOf(page));
+        place(button, design, page, true);
+        return button;
+    };
+    UndoBr[1] = pushButton("Undo Last Red Line", QRect(353, 361, 180, 20), 1);
+
+    for (int side = 0; side < 2; ++side) {
+        POPbr[side] = new QComboBox(content_);
+        place(POPbr[side], QRect(side == 0 ? 22 : 295, 289, 256, 20), -1, true);
+        connect(POPbr[side], &QComboBox::activated, this, [this, side](int) { POPbr_Change(side); });
+    }
+
+    struct ParameterField {
+        const char* caption;
+        QRect labelRect, fieldRect;
+    };
+    static const ParameterField fields[12] = {
+        {"Offset V", {31, 430, 70, 18}, {113, 429, 80, 18}},
+        {"Offset H", {31, 450, 70, 18}, {113, 449, 80, 18}},
+        {"B Rotate", {205, 371, 70, 18}, {287, 369, 80, 18}},
+        {"B Scale H", {205, 391, 70, 18}, {287, 389, 80, 18}},
+        {"B Scale V", {205, 411, 70, 18}, {287, 409, 80, 18}},
+        {"R Rotate", {379, 371, 70, 18}, {461, 370, 80, 18}},
+        {"R Scale H", {379, 391, 70, 18}, {461, 390, 80, 18}},
+        {"R Scale V", {379, 411, 70, 18}, {461, 410, 80, 18}},
+        {"B Skew H", {205, 431, 70, 18}, {287, 430, 80, 18}},
+        {"R Skew H", {379, 431, 70, 18}, {461, 430, 80, 18}},
+        {"B Skew V", {205, 451, 70, 18}, {287, 450, 80, 18}},
+        {"R Skew V", {379, 451, 70, 18}, {461, 450, 80, 18}},
+    };
+    for (int i = 0; i < 12; ++i) {
+        label(i, fields[i].caption, fields[i].labelRect, 0, Qt::AlignRight);
+        EF[i] = new QLineEdit(pages_[0]);
+        EF[i]->setFont(small);
+        EF[i]->setStyleSheet("QLineEdit { color: black; background: white; padding: 0px; }");
+        place(EF[i], fields[i].fieldRect, 0, true);
+        connect(EF[i], &QLineEdit::textChanged, this, [this, i] { EF_TextChange(i); });
+    }
+
+    PBcalc = pushButton("Find Best Fit", QRect(42, 369, 151, 20), 0);
+    connect(PBcalc, &QPushButton::clicked, this, [this] { PBcalc_Action(); });
+    label(12, "", QRect(31, 399, 162, 18), 0, Qt::AlignLeft);
+
+    UndoBr[0] = pushButton("Undo Last Blue Line", QRect(38, 361, 180, 20), 1);
+    ClearLinesBR[0] = pushButton("Clear Blue Lines", QRect(38, 393, 180, 20), 1);
+    ClearLinesBR[1] = pushButton("Clear Red Lines", QRect(353, 393, 180, 20), 1);
+    for (int side = 0; side < 2; ++side) {
+        UndoBr[side]->setEnabled(false);
+        ClearLinesBR[side]->setEnabled(false);
+    }
+
+    label(13, "Move mouse over either image.\nThe white ghost mouse will follow the movement\n"
+              "in the translated coordinates of the other image.",
+          QRect(42, 384, 494, 45), 2, Qt::AlignHCenter);
+    label(14, "", QRect(39, 441, 494, 18), 2, Qt::AlignRight);
+    label(15, "Use this to draw blue lines from the red window and red lines from the blue window. "
+              "Lines are always anchored in their respective color image and may move in the "
+              "other.",
+          QRect(167, 426, 366, 41), 1, Qt::AlignHCenter);
+    ST[15]->setWordWrap(true);
+
+    CBreversed = new QCheckBox("Draw Reversed", pages_[1]);
+    place(CBreversed, QRect(38, 426, 124, 20), 1, true);
+
+    // The controls' open events.
+    for (int i = 0; i < 12; ++i) EF_Open(i);
+
+    showPage(TP->currentIndex());
+    Layout();
+}
+
+void WindowOverlay::AddMenuHandlers() {
+    auto& m = *menuBar_;
+    m.setWindowHandler("FileQuit", [] { QApplication::exit(0); });
+    m.setWindowHandler("EditResetParameters", [this] { ResetParameters(); });
+    m.setWindowHandler("ImageDefineAlignment", [this] { TP->setCurrentIndex(0); });
+    m.setWindowHandler("ImageDrawLines", [this] { TP->setCurrentIndex(1); });
+    m.setWindowHandler("ImageNavigate", [this] { TP->setCurrentIndex(2); });
+    m.setWindowHandler("ImageAutoFit", [this, &m] {
+        m.setChecked("ImageAutoFit", !m.checked("ImageAutoFit"));
+        PBcalc->setVisible(!m.checked("ImageAutoFit"));
+    });
+    m.setWindowHandler("Size256", [this] { ResizeWindow(256); });
+    m.setWindowHandler("Size512", [this] { ResizeWindow(512); });
+    m.setWindowHandler("Size1024", [this] { ResizeWindow(1024); });
+    // The standard editing commands act on the focused parameter field.
+    auto onFocusedField = [](auto command) {
+        return [command] {
+            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) command(field);
+        };
+    };
+    m.setWindowHandler("EditUndo", onFocusedField([](QLineEdit* f) { f->undo(); }));
+    m.setWindowHandler("EditCut", onFocusedField([](QLineEdit* f) { f->cut(); }));
+    m.setWindowHandler("EditCopy", onFocusedField([](QLineEdit* f) { f->copy(); }));
+    m.setWindowHandler("EditPaste", onFocusedField([](QLineEdit* f) { f->paste(); }));
+    m.setWindowHandler("EditClear", onFocusedField([](QLineEdit* f) { f->del(); }));
+}
+
+void WindowOverlay::Event_Open() {
+    W256width = contentWidth();
+    W256height = contentHeight();
+    W256rcanvas = CVbr[1]->x();
+    CVbackground[0] = framework::Picture(256, 256);
+    CVbackground[1] = framework::Picture(256, 256);
+    BRCount = {-1, -1};
+    BRcolors[0] = framework::Color{0, 0, 255};
+    BRcolors[1] = framework::Color{255, 0, 0};
+    BRcolors[2] = framework::Color{153, 153, 153};
+    BRcolors[3] = framework::Color{153, 153, 153};
+    CanvasSize = 256;
+    PenSize = 2;
+    UpdateSizeMenu();
+    ResetParameters();
+    NotSmoothLines = false;
+    menuBar_->setChecked("SizeSmoothLines", true);
+    menuBar_->setChecked("ImageAutoFit", true);
+    PBcalc->hide();
+    whitecursorpng = GhostCursorPicture();
+    whitecursorpng.setTransparent(true);
+    AutoSizeToMaximumFit();
+}
+
+void WindowOverlay::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Event_Close();
+}
+
+void WindowOverlay::Event_Close() { QApplication::exit(0); }
