@@ -2,7 +2,7 @@
 
 namespace framework {
 
-Timer::Timer(QObject* parent) : timer_(parent) {
+Timer::Timer() {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         if (onAction) onAction();

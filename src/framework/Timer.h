@@ -8,7 +8,9 @@ namespace framework {
 // period again.
 class Timer {
 public:
-    explicit Timer(QObject* parent = nullptr);
+    Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
 
     void setPeriod(int milliseconds) { timer_.setInterval(milliseconds); }
     int period() const { return timer_.interval(); }

@@ -19,11 +19,11 @@ void WindowOverlay::TP_Change() {
 void WindowOverlay::EF_Open(int index) { EFvalue[index] = framework::Val(EF[index]->text().toStdString()); }
 
 void WindowOverlay::EF_TextChange(int index) {
-    if (OKtoActOnEFchanges) EFtimer[index]->reset();
+    if (OKtoActOnEFchanges) EFtimer[index].reset();
 }
 
 void WindowOverlay::EFtimer_Action(int index) {
-    EFtimer[index]->off();
+    EFtimer[index].off();
     EFvalue[index] = framework::Val(EF[index]->text().toStdString());
     for (int side = 0; side < 2; ++side) {
         DrawBackground(side);

@@ -29,7 +29,8 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
 
     setMenuBar(menuBar_->widget());
     setWindowTitle("Vuviziv");
-    content_ = new QWidget(this);
+    content_ = new framework::PaintedPanel(this);
+    content_->onPaint = [this](framework::Graphics& g) { Event_Paint(g); };
     setCentralWidget(content_);
     setContentSize(DesignWidth, DesignHeight);
 
@@ -79,9 +80,8 @@ void WindowOverlay::CreateControls() {
     });
 
     for (int i = 0; i < 12; ++i) {
-        EFtimer[i] = new framework::Timer(this);
-        EFtimer[i]->setPeriod(2000);
-        EFtimer[i]->onAction = [this, i] { EFtimer_Action(i); };
+        EFtimer[i].setPeriod(2000);
+        EFtimer[i].onAction = [this, i] { EFtimer_Action(i); };
     }
 
     for (int side = 0; side < 2; ++side) {

@@ -7,6 +7,7 @@
 #include "framework/Canvas.h"
 #include "framework/Color.h"
 #include "framework/MenuBar.h"
+#include "framework/PaintedPanel.h"
 #include "framework/Picture.h"
 #include "framework/Timer.h"
 #include "render/ScaledImageCache.h"
@@ -57,7 +58,7 @@ public:
 
     // ---- Controls ----
     QTabWidget* TP = nullptr;
-    std::array<framework::Timer*, 12> EFtimer{};
+    std::array<framework::Timer, 12> EFtimer;
     std::array<framework::Canvas*, 2> CVbr{};
     std::array<QComboBox*, 2> POPbr{};
     std::array<QLabel*, 16> ST{};
@@ -95,6 +96,8 @@ public:
 
     // ---- Images and rendering ----
     void DrawBackground(int side);
+    // The window's own painting: the two-pixel frames around the canvases.
+    void Event_Paint(framework::Graphics& g);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +120,6 @@ private:
     std::vector<Placement> placements_;
     std::array<QWidget*, 3> pages_{};
     std::array<render::ScaledImageCache, 2> scaledImages_;
-    QWidget* content_ = nullptr;
+    framework::PaintedPanel* content_ = nullptr;
     std::unique_ptr<framework::MenuBar> menuBar_;
 };

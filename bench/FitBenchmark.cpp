@@ -1,0 +1,81 @@
+// The best-fit search at growing numbers of pairs, the program's fast path beside the plain
+// transcription of the algorithms. "Typical" pairs come from a transform with a little noise and
+// converge in a few dozen sweeps; "full" pairs no transform fits, so the search runs all 100.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "geometry/BestFit.h"
+#include "reference/ReferenceFit.h"
+
+namespace {
+
+struct Pairs {
+    std::array<std::vector<double>, 2> x, y;
+    geometry::AlignmentPairs view() const { return {x[0], y[0], x[1], y[1]}; }
+    reference::Pairs reference() const { return {x, y}; }
+};
+
+Pairs MakePairs(int count, bool fitsATransform) {
+    std::mt19937_64 random(static_cast<unsigned>(count) * 2 + fitsATransform);
+    std::uniform_real_distribution<double> coordinate(0, 1), noise(-0.002, 0.002);
+    const std::vector<double> truth{3, -2, 4, 103, 98, -2, 100, 101, 2, 0, -1, 1};
+    Pairs pairs;
+    for (int i = 0; i < count; ++i) {
+        const double bx = coordinate(random), by = coordinate(random);
+        double rx = bx, ry = by;
+        if (fitsATransform) {
+            reference::AnyShift(truth, rx, ry, 0, true);
+            rx += noise(random);
+            ry += noise(random);
+        } else {
+            // Strongly curved: no transform of the family comes close, and the search keeps
+            // finding improvements until its sweep limit.
+            rx = 20 * bx * bx * bx;
+            ry = by + 30 * bx * bx;
+        }
+        pairs.x[0].push_back(bx);
+        pairs.y[0].push_back(by);
+        pairs.x[1].push_back(rx);
+        pairs.y[1].push_back(ry);
+    }
+    return pairs;
+}
+
+void FastFit(benchmark::State& state, bool typical) {
+    const Pairs pairs = MakePairs(static_cast<int>(state.range(0)), typical);
+    int sweeps = 0;
+    for (auto _ : state) {
+        const geometry::FitResult fit = geometry::FitAlignment(pairs.view());
+        sweeps = fit.sweeps.value_or(0);
+        benchmark::DoNotOptimize(fit.parameters);
+    }
+    state.counters["sweeps"] = sweeps;
+}
+
+void ReferenceFit(benchmark::State& state, bool typical) {
+    const Pairs pairs = MakePairs(static_cast<int>(state.range(0)), typical);
+    int sweeps = 0;
+    for (auto _ : state) {
+        const reference::Fit fit = reference::FindAlignment(pairs.reference());
+        sweeps = fit.sweeps;
+        benchmark::DoNotOptimize(fit.parameters);
+    }
+    state.counters["sweeps"] = sweeps;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {3, 10, 100, 1000, 10000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(FastFit, typical, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(ReferenceFit, typical, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(FastFit, full_100_sweeps, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(ReferenceFit, full_100_sweeps, false)->Apply(Sizes);
+
+BENCHMARK_MAIN();

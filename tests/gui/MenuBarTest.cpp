@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "gui/QtPrinters.h"
+
+#include <QMenu>
+
+#include "app/MenuBar1.h"
+#include "framework/MenuBar.h"
+
+TEST(MenuBar, HasTheFourMenusWithTheirItemsInOrder) {
+    framework::MenuBar bar(MenuBar1Items());
+    const QList<QAction*> menus = bar.widget()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&Edit");
+    EXPECT_EQ(menus[2]->text(), "Image");
+    EXPECT_EQ(menus[3]->text(), "Size");
+
+    QStringList file;
+    for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(file, (QStringList{"About Tessaro...", "New (Erase All)", "-", "Save As Image", "-", "Quit"}));
+
+    QStringList image;
+    for (QAction* a : menus[2]->menu()->actions()) image << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(image, (QStringList{"Adj Blue", "Adj Red", "-", "Define Alignment", "Draw Lines",
+                                  "Navigate", "-", "Auto Fit"}));
+    QStringList adjRed;
+    for (QAction* a : menus[2]->menu()->actions()[1]->menu()->actions())
+        adjRed << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(adjRed, (QStringList{"Mirror Vert", "Mirror Hor", "-", "Rotate R90", "Rotate L90", "Rotate 180"}));
+}
+
+TEST(MenuBar, ItemsAreFoundByNameWithTheirShortcuts) {
+    framework::MenuBar bar(MenuBar1Items());
+    struct Case {
+        const char* name;
+        const char* caption;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {"FileNewEraseAll", "New (Erase All)", QKeySequence("Ctrl+N")},
+        {"FileSaveAsImage", "Save As Image", QKeySequence("Ctrl+S")},
+        {"EditCopy", "&Copy", QKeySequence("Ctrl+C")},
+        {"EditClear", "&Delete", QKeySequence()},
+        {"ImageNavigate", "Navigate", QKeySequence("Ctrl+3")},
+        {"AdjBlueRotateL90", "Rotate L90", QKeySequence()},
+        {"SizeSmoothLines", "Smooth Lines", QKeySequence()},
+    };
+    for (const Case& c : cases) {
+        QAction* item = bar.item(c.name);
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(item->text(), c.caption);
+        EXPECT_EQ(item->shortcut(), c.keys) << c.name;
+    }
+    EXPECT_EQ(bar.item("UntitledSeparator3"), nullptr);
+}
+
+TEST(MenuBar, CheckMarksBelongToTheProgramAndHandlersRunByScope) {
+    framework::MenuBar bar(MenuBar1Items());
+    int windowRuns = 0, appRuns = 0;
+    bar.setWindowHandler("Size512", [&] { ++windowRuns; });
+    framework::MenuBar::setApplicationHandler("FileAboutTessaro", [&] { ++appRuns; });
+    bar.setChecked("Size512", true);
+    bar.item("Size512")->trigger();
+    EXPECT_EQ(windowRuns, 1);
+    EXPECT_TRUE(bar.checked("Size512"));  // triggering does not toggle it by itself
+    bar.item("FileAboutTessaro")->trigger();
+    EXPECT_EQ(appRuns, 1);
+    framework::MenuBar::setApplicationHandler("FileAboutTessaro", {});
+}
