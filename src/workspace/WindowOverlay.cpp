@@ -86,6 +86,10 @@ void WindowOverlay::CreateControls() {
 
     for (int side = 0; side < 2; ++side) {
         CVbr[side] = new framework::Canvas(side, content_);
+        CVbr[side]->onPaint = [this, side](framework::Graphics& g) { CVbr_Paint(side, g); };
+        CVbr[side]->onDrop = [this, side](const std::vector<framework::DropItem>& items) {
+            CVbr_DropObject(side, items);
+        };
         place(CVbr[side], QRect(side == 0 ? 22 : 295, 16, 256, 256), -1, false);
     }
 
@@ -155,6 +159,7 @@ void WindowOverlay::CreateControls() {
     place(CBreversed, QRect(38, 426, 124, 20), 1, true);
 
     // The controls' open events.
+    for (int side = 0; side < 2; ++side) CVbr_Open(side);
     for (int i = 0; i < 12; ++i) EF_Open(i);
 
     showPage(TP->currentIndex());
@@ -172,6 +177,22 @@ void WindowOverlay::AddMenuHandlers() {
         m.setChecked("ImageAutoFit", !m.checked("ImageAutoFit"));
         PBcalc->setVisible(!m.checked("ImageAutoFit"));
     });
+    m.setWindowHandler("EditClearBlueImages", [this] { ClearImages(0); });
+    m.setWindowHandler("EditClearRedImages", [this] { ClearImages(1); });
+    m.setWindowHandler("EditClearAllImages", [this] {
+        ClearImages(0);
+        ClearImages(1);
+    });
+    struct Orientation {
+        const char* item;
+        int code;
+    };
+    for (auto [item, code] : {Orientation{"MirrorHor", 1}, Orientation{"MirrorVert", 2},
+                              Orientation{"RotateR90", 90}, Orientation{"RotateL90", 270},
+                              Orientation{"Rotate180", 180}}) {
+        m.setWindowHandler(QStringLiteral("AdjBlue") + item, [this, code = code] { RotateMirrorMenu(0, code); });
+        m.setWindowHandler(QStringLiteral("AdjRed") + item, [this, code = code] { RotateMirrorMenu(1, code); });
+    }
     m.setWindowHandler("Size256", [this] { ResizeWindow(256); });
     m.setWindowHandler("Size512", [this] { ResizeWindow(512); });
     m.setWindowHandler("Size1024", [this] { ResizeWindow(1024); });

@@ -12,6 +12,10 @@
 #include "framework/Timer.h"
 #include "render/ScaledImageCache.h"
 
+namespace geometry {
+struct TransformTerms;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -95,7 +99,15 @@ public:
     void FindAlignment();
 
     // ---- Images and rendering ----
+    void CVbr_Open(int side);
+    void CVbr_DropObject(int side, const std::vector<framework::DropItem>& items);
+    void CVbr_Paint(int side, framework::Graphics& g);
+    void ClearImages(int side);
+    framework::Picture RotatePic(const framework::Picture& picture, int code);
+    void RotateMirrorMenu(int side, int code);
     void DrawBackground(int side);
+    void DrawLinesBR(framework::Graphics& g, int c, bool apply);
+    void DrawOneBR(framework::Graphics& g, int c, bool apply, int n);
     // The window's own painting: the two-pixel frames around the canvases.
     void Event_Paint(framework::Graphics& g);
 
@@ -110,6 +122,8 @@ private:
     void Layout();
     void setContentSize(int width, int height);
     void showPage(int page);
+    // Segment n of side c % 2 in colour c, mapped into the other side when `mapping` is given.
+    void DrawSegment(framework::Graphics& g, int c, const geometry::TransformTerms* mapping, int n);
 
     struct Placement {
         QWidget* control;

@@ -1,0 +1,494 @@
+#include "render/PictDecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace render {
+namespace {
+
+// Thrown inside the decoder only; DecodePict turns it into an error text.
+struct PictError {
+    QString message;
+};
+
+[[noreturn]] void Fail(const QString& message) { throw PictError{message}; }
+
+class ByteReader {
+public:
+    ByteReader(const uchar* data, std::size_t size, std::size_t position)
+        : data_(data), size_(size), pos_(position) {}
+
+    std::size_t position() const { return pos_; }
+    std::size_t remaining() const { return size_ - pos_; }
+    bool atEnd() const { return pos_ >= size_; }
+
+    void need(std::size_t count) const {
+        if (count > remaining()) Fail(QStringLiteral("The file ends in the middle of the picture."));
+    }
+    void skip(std::size_t count) {
+        need(count);
+        pos_ += count;
+    }
+    // Moves to an even offset from `origin` (version 2 opcodes are word-aligned).
+    void alignFrom(std::size_t origin) {
+        if ((pos_ - origin) % 2 != 0 && !atEnd()) ++pos_;
+    }
+    std::uint8_t u8() {
+        need(1);
+        return data_[pos_++];
+    }
+    std::uint16_t u16() {
+        need(2);
+        const std::uint16_t value = static_cast<std::uint16_t>(data_[pos_] << 8 | data_[pos_ + 1]);
+        pos_ += 2;
+        return value;
+    }
+    std::int16_t s16() { return static_cast<std::int16_t>(u16()); }
+    std::uint32_t u32() {
+        const std::uint32_t high = u16();
+        return high << 16 | u16();
+    }
+    const uchar* bytes(std::size_t count) {
+        need(count);
+        const uchar* start = data_ + pos_;
+        pos_ += count;
+        return start;
+    }
+
+private:
+    const uchar* data_;
+    std::size_t size_;
+    std::size_t pos_;
+};
+
+struct Rect {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+Rect ReadRect(ByteReader& in) {
+    Rect r;
+    r.top = in.s16();
+    r.left = in.s16();
+    r.bottom = in.s16();
+    r.right = in.s16();
+    return r;
+}
+
+enum class Version { One, Two };
+
+// Where the opcodes start and which version they are, for a picture beginning at `offset`.
+bool ProbeAt(const QByteArray& data, qsizetype offset, Version* version) {
+    if (data.size() < offset + 12) return false;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData()) + offset;
+    const int top = static_cast<std::int16_t>(p[2] << 8 | p[3]);
+    const int left = static_cast<std::int16_t>(p[4] << 8 | p[5]);
+    const int bottom = static_cast<std::int16_t>(p[6] << 8 | p[7]);
+    const int right = static_cast<std::int16_t>(p[8] << 8 | p[9]);
+    if (bottom <= top || right <= left) return false;
+    if (p[10] == 0x11 && p[11] == 0x01) {
+        *version = Version::One;
+        return true;
+    }
+    if (data.size() >= offset + 14 && p[10] == 0x00 && p[11] == 0x11 && p[12] == 0x02 &&
+        p[13] == 0xFF) {
+        *version = Version::Two;
+        return true;
+    }
+    return false;
+}
+
+// Expands PackBits data into exactly `out.size()` bytes (missing bytes stay 0, extra ones are
+// dropped). `unit` is 1 for bytes and 2 for the word runs of 16-bit pixels.
+void UnpackBits(const uchar* in, std::size_t inSize, std::vector<uchar>& out, int unit) {
+    std::size_t i = 0, o = 0;
+    std::fill(out.begin(), out.end(), 0);
+    while (i < inSize && o < out.size()) {
+        const int flag = static_cast<std::int8_t>(in[i++]);
+        if (flag >= 0) {
+            const std::size_t count = static_cast<std::size_t>(flag + 1) * unit;
+            for (std::size_t k = 0; k < count && i < inSize; ++k, ++i)
+                if (o < out.size()) out[o++] = in[i];
+        } else if (flag != -128) {
+            const int repeat = 1 - flag;
+            if (i + unit > inSize) break;
+            for (int r = 0; r < repeat; ++r)
+                for (int k = 0; k < unit; ++k)
+                    if (o < out.size()) out[o++] = in[i + k];
+            i += unit;
+        }
+    }
+}
+
+struct PixMapHeader {
+    bool isPixMap = false;
+    int rowBytes = 0;
+    Rect bounds;
+    int packType = 0;
+    int pixelSize = 1;
+    int cmpCount = 1;
+};
+
+PixMapHeader ReadPixMapHeader(ByteReader& in, bool forcePixMap) {
+    PixMapHeader h;
+    const std::uint16_t rowBytesField = in.u16();
+    h.isPixMap = forcePixMap || (rowBytesField & 0x8000) != 0;
+    h.rowBytes = rowBytesField & 0x3FFF;
+    h.bounds = ReadRect(in);
+    if (h.isPixMap) {
+        in.u16();  // pmVersion
+        h.packType = in.u16();
+        in.skip(4 + 4 + 4);  // packSize, hRes, vRes
+        in.u16();            // pixelType
+        h.pixelSize = in.u16();
+        h.cmpCount = in.u16();
+        in.u16();               // cmpSize
+        in.skip(4 + 4 + 4);     // planeBytes, pmTable, pmReserved
+    }
+    return h;
+}
+
+using ColorTable = std::array<QRgb, 256>;
+
+ColorTable ReadColorTable(ByteReader& in) {
+    ColorTable table;
+    table.fill(qRgb(0, 0, 0));
+    in.u32();  // ctSeed
+    const std::uint16_t flags = in.u16();
+    const int count = in.u16() + 1;
+    in.need(static_cast<std::size_t>(count) * 8);
+    for (int i = 0; i < count; ++i) {
+        const int value = in.u16();
+        const int r = in.u16() >> 8, g = in.u16() >> 8, b = in.u16() >> 8;
+        const int index = (flags & 0x8000) ? i : value;
+        if (index >= 0 && index < 256) table[index] = qRgb(r, g, b);
+    }
+    return table;
+}
+
+// The bytes of one row as stored: unpacked rows have rowBytes bytes, packed rows a byte count
+// (a word when rowBytes exceeds 250) and PackBits data.
+const uchar* ReadPackedRow(ByteReader& in, int rowBytes, std::size_t* size) {
+    *size = rowBytes > 250 ? in.u16() : in.u8();
+    return in.bytes(*size);
+}
+
+// Decodes the pixels of a bits opcode into an image of the bounds' size.
+QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table, bool direct,
+                  qint64 maxImageBytes) {
+    const int width = h.bounds.width(), height = h.bounds.height();
+    if (width <= 0 || height <= 0) Fail(QStringLiteral("A picture element has no size."));
+    if (static_cast<qint64>(width) * height * 4 > maxImageBytes)
+        Fail(QStringLiteral("A picture element is too large."));
+
+    const int pixelSize = h.isPixMap ? h.pixelSize : 1;
+    int packType = h.packType;
+    if (direct) {
+        if (pixelSize != 16 && pixelSize != 32)
+            Fail(QStringLiteral("Unsupported direct pixel size %1.").arg(pixelSize));
+        if (packType == 0) packType = pixelSize == 16 ? 3 : 4;
+        const int minimum = pixelSize == 16 ? width * 2 : (packType == 2 ? width * 3 : width * 4);
+        if (packType != 2 && h.rowBytes < minimum)
+            Fail(QStringLiteral("A row of the picture is shorter than its pixels."));
+        if (h.rowBytes < 8) packType = 1;
+        if (pixelSize == 16 && packType != 1 && packType != 3)
+            Fail(QStringLiteral("Unsupported packing %1 for 16-bit pixels.").arg(packType));
+        if (pixelSize == 32 && (packType < 1 || packType > 4 || packType == 3))
+            Fail(QStringLiteral("Unsupported packing %1 for 32-bit pixels.").arg(packType));
+    } else {
+        if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8)
+            Fail(QStringLiteral("Unsupported pixel size %1.").arg(pixelSize));
+        if (h.rowBytes * 8 < width * pixelSize)
+            Fail(QStringLiteral("A row of the picture is shorter than its pixels."));
+    }
+
+    // Before allocating, check that the file can hold the rows at all.
+    const bool planar = direct && pixelSize == 32 && packType == 4;
+    const bool packed = h.rowBytes >= 8 && !(direct && packType == 1);
+    std::size_t leastRowBytes = static_cast<std::size_t>(h.rowBytes);
+    if (direct && pixelSize == 32 && packType == 2) leastRowBytes = static_cast<std::size_t>(width) * 3;
+    else if (packed) leastRowBytes = h.rowBytes > 250 ? 2 : 1;
+    if (static_cast<std::size_t>(height) * std::max<std::size_t>(leastRowBytes, 1) > in.remaining())
+        Fail(QStringLiteral("The file ends in the middle of the picture."));
+
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) Fail(QStringLiteral("Not enough memory for the picture."));
+    const int planeCount = planar ? std::max(3, std::min(h.cmpCount, 4)) : 1;
+    std::vector<uchar> row(static_cast<std::size_t>(
+        std::max({h.rowBytes, width * 4, width * planeCount})));
+
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (direct && pixelSize == 32 && packType == 2) {
+            const uchar* p = in.bytes(static_cast<std::size_t>(width) * 3);
+            for (int x = 0; x < width; ++x) out[x] = qRgb(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+            continue;
+        }
+        if (packed) {
+            std::size_t size = 0;
+            const uchar* data = ReadPackedRow(in, h.rowBytes, &size);
+            UnpackBits(data, size, row, direct && pixelSize == 16 ? 2 : 1);
+        } else {
+            const uchar* data = in.bytes(static_cast<std::size_t>(h.rowBytes));
+            std::fill(row.begin(), row.end(), 0);
+            std::copy(data, data + h.rowBytes, row.begin());
+        }
+        if (planar) {
+            const uchar* r = row.data() + static_cast<std::size_t>(planeCount - 3) * width;
+            const uchar* g = r + width;
+            const uchar* b = g + width;
+            for (int x = 0; x < width; ++x) out[x] = qRgb(r[x], g[x], b[x]);
+        } else if (direct && pixelSize == 32) {
+            for (int x = 0; x < width; ++x)
+                out[x] = qRgb(row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+        } else if (direct) {
+            for (int x = 0; x < width; ++x) {
+                const int v = row[2 * x] << 8 | row[2 * x + 1];
+                const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                out[x] = qRgb(r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2);
+            }
+        } else {
+            const int perByte = 8 / pixelSize;
+            const int mask = (1 << pixelSize) - 1;
+            for (int x = 0; x < width; ++x) {
+                const int byte = row[x / perByte];
+                const int shift = 8 - pixelSize * (x % perByte + 1);
+                const int index = (byte >> shift) & mask;
+                if (table) {
+                    out[x] = (*table)[index];
+                } else {
+                    out[x] = index ? qRgb(0, 0, 0) : qRgb(255, 255, 255);  // bitmap: 1 is black
+                }
+            }
+        }
+    }
+    return image;
+}
+
+// Copies the source rectangle of a decoded element into the destination rectangle of the
+// picture (nearest pixel when the sizes differ), clipped to the picture.
+void Place(QImage& canvas, const Rect& frame, const QImage& element, const Rect& bounds,
+           const Rect& src, const Rect& dst) {
+    if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    const int x0 = std::max(0, dst.left - frame.left), x1 = std::min(canvas.width(), dst.right - frame.left);
+    const int y0 = std::max(0, dst.top - frame.top), y1 = std::min(canvas.height(), dst.bottom - frame.top);
+    for (int y = y0; y < y1; ++y) {
+        const qint64 dy = y + frame.top - dst.top;
+        const int sy = static_cast<int>(src.top + dy * src.height() / dst.height()) - bounds.top;
+        if (sy < 0 || sy >= element.height()) continue;
+        const auto* in = reinterpret_cast<const QRgb*>(element.constScanLine(sy));
+        auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            const qint64 dx = x + frame.left - dst.left;
+            const int sx = static_cast<int>(src.left + dx * src.width() / dst.width()) - bounds.left;
+            if (sx >= 0 && sx < element.width()) out[x] = in[sx];
+        }
+    }
+}
+
+void ReadBitsOpcode(ByteReader& in, int opcode, QImage& canvas, const Rect& frame,
+                    qint64 maxImageBytes) {
+    const bool direct = opcode == 0x9A || opcode == 0x9B;
+    const bool withRegion = opcode == 0x91 || opcode == 0x99 || opcode == 0x9B;
+    if (direct) in.u32();  // baseAddr
+    const PixMapHeader header = ReadPixMapHeader(in, direct);
+    ColorTable table;
+    const bool indexed = header.isPixMap && !direct;
+    if (indexed) table = ReadColorTable(in);
+    const Rect src = ReadRect(in), dst = ReadRect(in);
+    in.u16();  // transfer mode
+    if (withRegion) {
+        const int regionSize = in.u16();
+        if (regionSize < 2) Fail(QStringLiteral("A mask region has an impossible size."));
+        in.skip(static_cast<std::size_t>(regionSize) - 2);
+    }
+    const QImage element = ReadPixels(in, header, indexed ? &table : nullptr, direct, maxImageBytes);
+    Place(canvas, frame, element, header.bounds, src, dst);
+}
+
+// JPEG data wrapped in a QuickTime opcode: found through the image description, or failing
+// that by its start-of-image marker.
+void ReadQuickTime(ByteReader& in, QImage& canvas, const Rect& frame) {
+    const std::uint32_t length = in.u32();
+    const uchar* data = in.bytes(length);
+    const QByteArray block = QByteArray::fromRawData(reinterpret_cast<const char*>(data), length);
+
+    qsizetype jpegStart = -1, jpegSize = 0;
+    int placeX = 0, placeY = 0;
+    // version(2) matrix(36) matteSize(4) matteRect(8) mode(2) srcRect(8) accuracy(4) maskSize(4)
+    if (length >= 68) {
+        ByteReader q(data, length, 0);
+        q.skip(2);
+        q.skip(24);
+        placeX = static_cast<std::int32_t>(q.u32()) >> 16;  // matrix translation, 16.16
+        placeY = static_cast<std::int32_t>(q.u32()) >> 16;
+        q.skip(4);
+        const std::uint32_t matteSize = q.u32();
+        q.skip(8 + 2 + 8 + 4);
+        const std::uint32_t maskSize = q.u32();
+        if (matteSize <= q.remaining()) {
+            q.skip(matteSize);
+            if (maskSize <= q.remaining()) {
+                q.skip(maskSize);
+                const std::size_t descriptionStart = q.position();
+                if (q.remaining() >= 86) {
+                    const std::uint32_t descriptionSize = q.u32();
+                    const std::uint32_t codec = q.u32();
+                    q.skip(4 + 2 + 2 + 2 + 2 + 4 + 4 + 4 + 2 + 2 + 4 + 4);
+                    const std::uint32_t dataSize = q.u32();
+                    if (codec == 0x6A706567 /* 'jpeg' */ && descriptionSize >= 86 &&
+                        descriptionSize <= length - descriptionStart) {
+                        jpegStart = static_cast<qsizetype>(descriptionStart + descriptionSize);
+                        jpegSize = std::min<qsizetype>(dataSize, length - jpegStart);
+                    }
+                }
+            }
+        }
+    }
+    if (jpegStart < 0) {
+        jpegStart = block.indexOf(QByteArray("\xFF\xD8\xFF", 3));
+        if (jpegStart < 0) return;  // not JPEG: nothing we can show
+        jpegSize = block.size() - jpegStart;
+    }
+    QImage jpeg;
+    if (!jpeg.loadFromData(block.mid(jpegStart, jpegSize), "JPEG"))
+        Fail(QStringLiteral("The JPEG data inside the picture cannot be decoded."));
+    jpeg = jpeg.convertToFormat(QImage::Format_RGB32);
+    const Rect bounds{0, 0, jpeg.height(), jpeg.width()};
+    const Rect dst{placeY + frame.top, placeX + frame.left, placeY + frame.top + jpeg.height(),
+                   placeX + frame.left + jpeg.width()};
+    Place(canvas, frame, jpeg, bounds, bounds, dst);
+}
+
+void SkipPixPattern(ByteReader& in, qint64 maxImageBytes) {
+    const int patternType = in.u16();
+    in.skip(8);  // the old-style pattern
+    if (patternType == 2) {
+        in.skip(6);  // an RGB dither colour
+    } else if (patternType == 1) {
+        const PixMapHeader header = ReadPixMapHeader(in, true);
+        const ColorTable table = ReadColorTable(in);
+        ReadPixels(in, header, &table, false, maxImageBytes);
+    }
+}
+
+// Skips an opcode that carries nothing to show, by its length.
+void SkipOpcode(ByteReader& in, int opcode, Version version) {
+    auto skipWordLength = [&] { in.skip(in.u16()); };
+    auto skipSizedBlock = [&] {  // regions and polygons: the size word counts itself
+        const int size = in.u16();
+        if (size < 2) Fail(QStringLiteral("A shape has an impossible size."));
+        in.skip(static_cast<std::size_t>(size) - 2);
+    };
+    switch (opcode) {
+        case 0x00: case 0x1C: case 0x1E: return;
+        case 0x01: skipSizedBlock(); return;
+        case 0x02: case 0x09: case 0x0A: case 0x10: case 0x20: in.skip(8); return;
+        case 0x03: case 0x05: case 0x08: case 0x0D: case 0x15: case 0x16: case 0x23: case 0xA0:
+            in.skip(2); return;
+        case 0x04: in.skip(1); return;
+        case 0x06: case 0x07: case 0x0B: case 0x0C: case 0x0E: case 0x0F: case 0x21:
+            in.skip(4); return;
+        case 0x11: in.skip(version == Version::One ? 1 : 2); return;
+        case 0x17: case 0x18: case 0x19: return;
+        case 0x1A: case 0x1B: case 0x1D: case 0x1F: case 0x22: in.skip(6); return;
+        case 0x28: in.skip(4); in.skip(in.u8()); return;
+        case 0x29: case 0x2A: in.skip(1); in.skip(in.u8()); return;
+        case 0x2B: in.skip(2); in.skip(in.u8()); return;
+        case 0xA1: in.skip(2); skipWordLength(); return;
+        case 0x0C00: in.skip(24); return;
+        default: break;
+    }
+    if ((opcode >= 0x24 && opcode <= 0x27) || (opcode >= 0x2C && opcode <= 0x2F) ||
+        (opcode >= 0x92 && opcode <= 0x97) || (opcode >= 0x9C && opcode <= 0x9F) ||
+        (opcode >= 0xA2 && opcode <= 0xAF)) {
+        skipWordLength();
+    } else if ((opcode >= 0x30 && opcode <= 0x37) || (opcode >= 0x40 && opcode <= 0x47) ||
+               (opcode >= 0x50 && opcode <= 0x57)) {
+        in.skip(8);
+    } else if ((opcode >= 0x38 && opcode <= 0x3F) || (opcode >= 0x48 && opcode <= 0x4F) ||
+               (opcode >= 0x58 && opcode <= 0x5F) || (opcode >= 0x78 && opcode <= 0x7F) ||
+               (opcode >= 0x88 && opcode <= 0x8F) || (opcode >= 0xB0 && opcode <= 0xCF) ||
+               (opcode >= 0x8000 && opcode <= 0x80FF)) {
+        // no data
+    } else if (opcode >= 0x60 && opcode <= 0x67) {
+        in.skip(12);
+    } else if (opcode >= 0x68 && opcode <= 0x6F) {
+        in.skip(4);
+    } else if ((opcode >= 0x70 && opcode <= 0x77) || (opcode >= 0x80 && opcode <= 0x87)) {
+        skipSizedBlock();
+    } else if ((opcode >= 0xD0 && opcode <= 0xFE) || opcode >= 0x8100) {
+        in.skip(in.u32());
+    } else if (opcode >= 0x100 && opcode <= 0x7FFF) {
+        in.skip(static_cast<std::size_t>(opcode >> 8) * 2);
+    } else {
+        Fail(QStringLiteral("Unknown picture opcode %1.").arg(opcode, 4, 16, QLatin1Char('0')));
+    }
+}
+
+QImage Decode(const QByteArray& data, qint64 maxImageBytes) {
+    Version version;
+    qsizetype start;
+    if (ProbeAt(data, 512, &version)) {
+        start = 512;
+    } else if (ProbeAt(data, 0, &version)) {
+        start = 0;
+    } else {
+        Fail(QStringLiteral("This is not a PICT picture."));
+    }
+    ByteReader in(reinterpret_cast<const uchar*>(data.constData()), static_cast<std::size_t>(data.size()),
+                  static_cast<std::size_t>(start));
+    in.u16();  // picSize: the low 16 bits of the size, meaningless for large pictures
+    const Rect frame = ReadRect(in);
+    if (static_cast<qint64>(frame.width()) * frame.height() * 4 > maxImageBytes)
+        Fail(QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(frame.width()).arg(frame.height()));
+    QImage canvas(frame.width(), frame.height(), QImage::Format_RGB32);
+    if (canvas.isNull()) Fail(QStringLiteral("Not enough memory for the picture."));
+    canvas.fill(Qt::white);
+
+    const std::size_t origin = in.position();
+    while (true) {
+        if (version == Version::Two) in.alignFrom(origin);
+        if (in.atEnd()) Fail(QStringLiteral("The file ends before the picture does."));
+        const int opcode = version == Version::Two ? in.u16() : in.u8();
+        if (opcode == 0xFF) break;
+        switch (opcode) {
+            case 0x90: case 0x91: case 0x98: case 0x99: case 0x9A: case 0x9B:
+                ReadBitsOpcode(in, opcode, canvas, frame, maxImageBytes);
+                break;
+            case 0x12: case 0x13: case 0x14:
+                SkipPixPattern(in, maxImageBytes);
+                break;
+            case 0x8200:
+                ReadQuickTime(in, canvas, frame);
+                break;
+            default:
+                SkipOpcode(in, opcode, version);
+        }
+    }
+    return canvas;
+}
+
+}  // namespace
+
+bool LooksLikePict(const QByteArray& data) {
+    Version version;
+    return ProbeAt(data, 512, &version) || ProbeAt(data, 0, &version);
+}
+
+PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes) {
+    try {
+        return PictResult{Decode(data, maxImageBytes), {}};
+    } catch (const PictError& error) {
+        return PictResult{{}, error.message};
+    } catch (const std::bad_alloc&) {
+        return PictResult{{}, QStringLiteral("Not enough memory for the picture.")};
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,79 @@
+#include <QComboBox>
+#include <QFileInfo>
+
+#include "framework/Platform.h"
+#include "render/FileTypes.h"
+#include "render/ImageLoader.h"
+#include "render/Rotation.h"
+#include "workspace/WindowOverlay.h"
+
+void WindowOverlay::CVbr_Open(int side) { CVbr[side]->acceptDrops(true, FileTypes::CanvasDropTypes()); }
+
+void WindowOverlay::CVbr_DropObject(int side, const std::vector<framework::DropItem>& items) {
+    QStringList files;
+    for (const framework::DropItem& item : items)
+        if (item.isFile) files << item.path;
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+    });
+
+    QStringList refused;
+    for (const QString& path : files) {
+        const QString name = QFileInfo(path).fileName();
+        render::LoadedImage loaded = render::LoadImageFile(path);
+        if (loaded.image.isNull()) {
+            refused << QStringLiteral("%1: %2").arg(name, loaded.error);
+            continue;
+        }
+        ++BRpcount[side];
+        for (auto& pictures : BRpictures)
+            if (static_cast<int>(pictures.size()) < BRpcount[side]) pictures.resize(BRpcount[side]);
+        BRpictures[side][BRpcount[side] - 1] = framework::Picture(loaded.image);
+        POPbr[side]->addItem(name);
+        POPbr[side]->setCurrentIndex(BRpcount[side] - 1);
+        DrawBackground(side);
+        CVbr[side]->refresh();
+    }
+    if (!refused.isEmpty()) {
+        framework::Platform().messageBox(
+            (refused.size() == 1 ? QStringLiteral("This file could not be opened:\n\n")
+                                 : QStringLiteral("These files could not be opened:\n\n")) +
+            refused.join('\n'));
+    }
+}
+
+void WindowOverlay::ClearImages(int side) {
+    POPbr[side]->clear();
+    BRpcount[side] = 0;
+    scaledImages_[side].clear();
+    DrawBackground(side);
+    CVbr[side]->refresh();
+}
+
+framework::Picture WindowOverlay::RotatePic(const framework::Picture& picture, int code) {
+    if (!render::IsOrientationCode(code)) {
+        framework::Platform().messageBox("Cannot rotate arbitrary angle.");
+        return picture;
+    }
+    const QImage turned = render::Reoriented(picture.image(), code);
+    return turned.isNull() ? framework::Picture() : framework::Picture(turned);
+}
+
+void WindowOverlay::RotateMirrorMenu(int side, int code) {
+    int failed = 0;
+    for (int k = 0; k < BRpcount[side]; ++k) {
+        framework::Picture turned = RotatePic(BRpictures[side][k], code);
+        if (turned.isNull()) {
+            ++failed;  // not enough memory for the copy: this image stays as it was
+        } else {
+            BRpictures[side][k] = std::move(turned);
+        }
+    }
+    if (failed > 0) {
+        framework::Platform().messageBox(
+            QStringLiteral("There was not enough memory to turn %1 of the images; they are left as they were.")
+                .arg(failed));
+    }
+    DrawBackground(side);
+    CVbr[side]->refresh();
+}
