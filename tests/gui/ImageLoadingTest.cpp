@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "fixtures/PictWriter.h"
+#include "fixtures/TestImages.h"
+#include "gui/QtPrinters.h"
+#include "render/ImageLoader.h"
+#include "render/PictDecoder.h"
+
+namespace {
+
+class ImageFiles : public testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& data) {
+        const QString path = dir.filePath(name);
+        fixtures::WriteFile(path, data);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+// Pixels that differ from the expected ones, as "x,y" (empty when they all match).
+QStringList Differences(const QImage& actual, const QImage& expected, int tolerance = 0) {
+    QStringList differences;
+    if (actual.size() != expected.size()) return {QStringLiteral("size %1x%2").arg(actual.width()).arg(actual.height())};
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(e)) > tolerance || std::abs(qGreen(a) - qGreen(e)) > tolerance ||
+                std::abs(qBlue(a) - qBlue(e)) > tolerance)
+                differences << QStringLiteral("%1,%2").arg(x).arg(y);
+        }
+    return differences;
+}
+
+// Like Differences, but blind to the two pixels either side of the quadrants' borders, where
+// JPEG's chroma subsampling blurs the colours.
+QStringList QuadrantDifferences(const QImage& actual, const QImage& expected) {
+    QStringList far;
+    for (const QString& d : Differences(actual, expected, 24)) {
+        const QStringList xy = d.split(',');
+        if (xy.size() != 2) return {d};
+        const int x = xy[0].toInt(), y = xy[1].toInt();
+        if (std::abs(x - expected.width() / 2) > 2 && std::abs(y - expected.height() / 2) > 2) far << d;
+    }
+    return far;
+}
+
+// The image placed at `at` on a white picture of the frame's size.
+QImage OnWhite(const QImage& image, QSize frame, QPoint at) {
+    QImage expected(frame, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) expected.setPixel(at.x() + x, at.y() + y, image.pixel(x, y));
+    return expected;
+}
+
+}  // namespace
+
+TEST_F(ImageFiles, EveryQtFormatOpensWithItsPixels) {
+    const QImage image = fixtures::ThreeByTwo();
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"a.png", fixtures::Encode(image, "PNG")},
+        {"a.bmp", fixtures::Encode(image, "BMP")},
+        {"a.tif", fixtures::Encode(image, "TIFF")},
+        {"a.gif", fixtures::ThreeByTwoGif()},
+    };
+    for (const Case& c : cases) {
+        const render::LoadedImage loaded = render::LoadImageFile(write(c.name, c.data));
+        EXPECT_TRUE(loaded.error.isEmpty()) << c.name << ": " << loaded.error.toStdString();
+        EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32) << c.name;
+        EXPECT_EQ(Differences(loaded.image, image), QStringList{}) << c.name;
+    }
+    const QImage quadrants = fixtures::Quadrants(32, 32);
+    const render::LoadedImage jpeg = render::LoadImageFile(write("q.jpg", fixtures::Encode(quadrants, "JPEG", 95)));
+    EXPECT_EQ(QuadrantDifferences(jpeg.image, quadrants), QStringList{});
+}
+
+TEST_F(ImageFiles, TransparentAreasBecomeWhite) {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    const render::LoadedImage loaded = render::LoadImageFile(write("t.png", fixtures::Encode(image, "PNG")));
+    EXPECT_EQ(loaded.image.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(loaded.image.pixel(1, 0), qRgb(10, 20, 30));
+}
+
+TEST_F(ImageFiles, BadFilesAreRefusedWithAReason) {
+    const QByteArray png = fixtures::Encode(fixtures::Gradient(40, 30), "PNG");
+    QByteArray corrupt = png;
+    for (qsizetype i = png.size() / 2; i < png.size() / 2 + 40; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+    const QByteArray jpeg = fixtures::Encode(fixtures::Gradient(64, 64), "JPEG");
+    const QByteArray cutJpeg = jpeg.left(jpeg.size() * 4 / 5);
+    ASSERT_TRUE(cutJpeg.contains(QByteArray("\xFF\xDA", 2)));  // cut inside the image data
+    const QByteArray huge = fixtures::WithPngSize(fixtures::Encode(fixtures::ThreeByTwo(), "PNG"), 20000, 20000);
+    PictWriter pict(2, QRect(0, 0, 8, 8));
+    pict.directPixmap(fixtures::Gradient(8, 8), 32, 4, {0, 0}, 32);
+    const QByteArray goodPict = pict.finish();
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* reasonContains;
+    };
+    const Case cases[] = {
+        {"text.png", "This is not a picture at all.\n", "not an image"},
+        {"empty.png", "", "empty"},
+        {"corrupt.png", corrupt, "cannot be decoded"},
+        {"truncated.jpg", cutJpeg, "incomplete"},
+        {"huge.png", huge, "too large"},
+        {"truncated.pict", goodPict.left(goodPict.size() - 40), "ends"},
+        {"noise.pct", QByteArray(600, '\x07'), "not a PICT"},
+    };
+    for (const Case& c : cases) {
+        const render::LoadedImage loaded = render::LoadImageFile(write(c.name, c.data));
+        EXPECT_TRUE(loaded.image.isNull()) << c.name;
+        EXPECT_TRUE(loaded.error.contains(c.reasonContains, Qt::CaseInsensitive))
+            << c.name << ": " << loaded.error.toStdString();
+    }
+    const render::LoadedImage missing = render::LoadImageFile(dir.filePath("missing.png"));
+    EXPECT_TRUE(missing.image.isNull());
+    EXPECT_TRUE(missing.error.contains("cannot be read"));
+}
+
+TEST_F(ImageFiles, PictPicturesOfEveryKindDecode) {
+    const QImage gradient = fixtures::Gradient(100, 3);  // 32-bit rows of 400 bytes: word counts
+    const QImage small = fixtures::Gradient(13, 5);
+    QImage mono(19, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 19; ++x) mono.setPixel(x, y, (x + y) % 3 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    auto indexed = [&](int colours) {
+        QImage image(17, 4, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < colours; ++i) table << qRgb(i * 255 / (colours - 1), 255 - i * 40 % 256, (i * 90) & 255);
+        image.setColorTable(table);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 17; ++x) image.setPixel(x, y, static_cast<uint>((x * 3 + y) % colours));
+        return image;
+    };
+    auto quantised16 = [](QImage image) {  // 16-bit pixels keep five bits a channel
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                auto q = [](int v) { v >>= 3; return v << 3 | v >> 2; };
+                image.setPixel(x, y, qRgb(q(qRed(c)), q(qGreen(c)), q(qBlue(c))));
+            }
+        return image;
+    };
+
+    struct Case {
+        const char* kind;
+        std::function<QByteArray()> make;
+        QImage expected;
+    };
+    const QSize frame(110, 12);
+    const std::vector<Case> cases{
+        {"v1 BitsRect bitmap", [&] {
+             PictWriter w(1, QRect(QPoint(0, 0), frame));
+             w.raw(0x0029, QByteArray("\x05\x02Hi", 4));  // DHText, skipped
+             w.bitmap(mono.copy(0, 0, 7, 4), {2, 1}, 2);
+             return w.finish(); }, OnWhite(mono.copy(0, 0, 7, 4), frame, {2, 1})},
+        {"v1 PackBitsRect bitmap", [&] {
+             PictWriter w(1, QRect(QPoint(0, 0), frame));
+             w.raw(0x0001, QByteArray("\x00\x0a\x00\x00\x00\x00\x00\x0c\x00\x6e", 10));  // clip region
+             w.bitmap(mono, {5, 6}, 8);
+             return w.finish(); }, OnWhite(mono, frame, {5, 6})},
+        {"v2 1-bit pixmap", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.indexedPixmap(indexed(2), 1, {1, 1}, 8);
+             return w.finish(); }, OnWhite(indexed(2), frame, {1, 1})},
+        {"v2 2-bit pixmap, unpacked rows", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.indexedPixmap(indexed(4), 2, {3, 2}, 6);
+             return w.finish(); }, OnWhite(indexed(4), frame, {3, 2})},
+        {"v2 4-bit pixmap with a mask region", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.raw(0x00A1, QByteArray("\x00\x64\x00\x03xyz", 7));  // long comment, then odd padding
+             w.indexedPixmap(indexed(16), 4, {4, 3}, 10, true);
+             return w.finish(); }, OnWhite(indexed(16), frame, {4, 3})},
+        {"v2 8-bit pixmap", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.raw(0x001E, {});                              // DefHilite
+             w.raw(0x0030, QByteArray(8, '\0'));              // frameRect
+             w.raw(0x002C, QByteArray("\x00\x03\x00\x01\x41", 5));  // font name
+             w.indexedPixmap(indexed(200), 8, {0, 0}, 18);
+             return w.finish(); }, OnWhite(indexed(200), frame, {0, 0})},
+        {"v2 16-bit direct, pack type 1", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.directPixmap(small, 16, 1, {7, 4}, 26);
+             return w.finish(); }, OnWhite(quantised16(small), frame, {7, 4})},
+        {"v2 16-bit direct, word runs", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.directPixmap(small, 16, 3, {7, 4}, 26);
+             return w.finish(); }, OnWhite(quantised16(small), frame, {7, 4})},
+        {"v2 32-bit direct, pack type 1", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.directPixmap(small, 32, 1, {0, 7}, 52);
+             return w.finish(); }, OnWhite(small, frame, {0, 7})},
+        {"v2 32-bit direct, pack type 2", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.directPixmap(small, 32, 2, {9, 0}, 52);
+             return w.finish(); }, OnWhite(small, frame, {9, 0})},
+        {"v2 32-bit direct, planes packed, word counts", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.directPixmap(gradient, 32, 4, {10, 9}, 400);
+             return w.finish(); }, OnWhite(gradient, frame, {10, 9})},
+        {"v2 32-bit direct, four planes, mask region", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame));
+             w.directPixmap(small, 32, 4, {2, 2}, 52, 4, true);
+             return w.finish(); }, OnWhite(small, frame, {2, 2})},
+        {"v2 without the file header", [&] {
+             PictWriter w(2, QRect(QPoint(0, 0), frame), false);
+             w.directPixmap(small, 32, 4, {1, 1}, 52);
+             return w.finish(); }, OnWhite(small, frame, {1, 1})},
+        {"frame not at the origin", [&] {
+             PictWriter w(2, QRect(QPoint(50, 40), frame));
+             w.directPixmap(small, 32, 4, {53, 42}, 52);
+             return w.finish(); }, OnWhite(small, frame, {3, 2})},
+    };
+    for (const Case& c : cases) {
+        const render::PictResult result = render::DecodePict(c.make(), render::MaxDecodedBytes);
+        EXPECT_TRUE(result.error.isEmpty()) << c.kind << ": " << result.error.toStdString();
+        EXPECT_EQ(Differences(result.image, c.expected), QStringList{}) << c.kind;
+    }
+}
+
+TEST_F(ImageFiles, PictWithQuickTimeJpegUsesTheJpegReader) {
+    const QImage quadrants = fixtures::Quadrants(32, 24);
+    PictWriter w(2, QRect(0, 0, 32, 24));
+    w.quickTimeJpeg(fixtures::Encode(quadrants, "JPEG", 95), quadrants.size());
+    // Recognised by its header although the name says nothing.
+    const render::LoadedImage loaded = render::LoadImageFile(write("scan", w.finish()));
+    EXPECT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+    EXPECT_EQ(QuadrantDifferences(loaded.image, quadrants), QStringList{});
+}
+
+TEST_F(ImageFiles, PictTooLargeIsRefusedBeforeAllocating) {
+    PictWriter w(2, QRect(0, 0, 30000, 30000));
+    const render::PictResult result = render::DecodePict(w.finish(), render::MaxDecodedBytes);
+    EXPECT_TRUE(result.image.isNull());
+    EXPECT_TRUE(result.error.contains("too large"));
+}
