@@ -1,6 +1,5 @@
 #include "render/ImageLoader.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -51,30 +50,43 @@ void AllowLargeImages() {
 
 LoadedImage LoadImageFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("It cannot be read: %1.").arg(file.errorString())};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("It cannot be read: %1.").arg(file.errorString())};
-    if (data.isEmpty()) return {{}, QStringLiteral("The file is empty.")};
+    if (file.size() == 0) return {{}, QStringLiteral("The file is empty.")};
 
-    if (HasPictExtension(path) || LooksLikePict(data)) {
+    // The start is enough to recognise a PICT picture; other files are decoded from the file
+    // itself, without a copy in memory.
+    const QByteArray head = file.peek(1024);
+    if (HasPictExtension(path) || LooksLikePict(head)) {
+        const QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return {{}, QStringLiteral("It cannot be read: %1.").arg(file.errorString())};
         PictResult pict = DecodePict(data, MaxDecodedBytes);
         if (pict.image.isNull()) return {{}, pict.error};
         return {pict.image, {}};
     }
 
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);  // honour the orientation a camera recorded
     const QByteArray format = reader.format();
     if (format.isEmpty()) return {{}, QStringLiteral("It is not an image of a kind Tessaro reads.")};
     const QSize size = reader.size();
     if (size.isValid() && qint64{size.width()} * size.height() * 4 > MaxDecodedBytes)
         return {{}, TooLarge(size)};
-    if (format == "jpeg" && !JpegIsComplete(data))
-        return {{}, QStringLiteral("The JPEG data is incomplete (the file was cut short).")};
+    if (format == "jpeg") {
+        // Mapping the file leaves the reader's position alone; reading it must restore it.
+        bool complete = false;
+        if (const uchar* mapped = file.map(0, file.size())) {
+            complete = JpegIsComplete(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()));
+            file.unmap(const_cast<uchar*>(mapped));
+        } else {
+            const qint64 position = file.pos();
+            file.seek(0);
+            complete = JpegIsComplete(file.readAll());
+            file.seek(position);
+        }
+        if (!complete) return {{}, QStringLiteral("The JPEG data is incomplete (the file was cut short).")};
+    }
 
     QImage image = reader.read();
     if (image.isNull()) {
