@@ -1,6 +1,5 @@
 #pragma once
 #include <span>
-#include <vector>
 
 #include "geometry/AlignmentPairs.h"
 
@@ -15,8 +14,7 @@ inline constexpr double FittedSkewLimit = 50.0;
 //   level 1: candidate (offsets, blue rotation, one blue scale for both axes), two pairs;
 //   level 2: a full 12-entry vector, all pairs; a fitted skew beyond +-50 costs 1e300;
 //   any other level: 0.0.
-// The evaluator precomputes the transform once per call and keeps its scratch buffer between
-// calls, so evaluating allocates nothing.
+// The evaluator derives the transform once per call and allocates nothing.
 class Objective {
 public:
     explicit Objective(AlignmentPairs pairs);
@@ -30,7 +28,6 @@ private:
     double SumOfTerms(const double* fullVector, std::size_t count) const;
 
     AlignmentPairs pairs_;
-    mutable std::vector<double> terms_;
 };
 
 // One call of the objective: SolverPlugin(candidate, level) for the given pairs.
