@@ -9,52 +9,30 @@
 namespace geometry {
 namespace {
 
-// Red point into blue coordinates and squared distance to the blue partner, for pair i. The
-// operations are those of MapPoint for the red side, in the same order, so each term has the
-// same bits as the direct evaluation.
-inline double Term(const TransformTerms& t, double D, double skewProduct, double halfKH,
-                   double halfKV, const double* bx, const double* by, const double* rx,
-                   const double* ry, std::size_t i) {
-    const double a = 0.5 + (rx[i] - 0.5) * t.sRH;
-    const double b = 0.5 + (ry[i] - 0.5) * t.sRV;
-    const double a1 = a + (b - 0.5) * t.kRH;
-    const double b1 = b + (a - 0.5) * t.kRV;
-    const double X = 0.5 + t.cosR * (a1 - 0.5) - t.sinR * (b1 - 0.5);
-    const double Y = 0.5 + t.sinR * (a1 - 0.5) + t.cosR * (b1 - 0.5);
-    const double X1 = X - t.oX;
-    const double Y1 = Y - t.oY;
-    const double U = 0.5 + t.cosB * (X1 - 0.5) - t.sinB * (Y1 - 0.5);
-    const double V = 0.5 + t.sinB * (X1 - 0.5) + t.cosB * (Y1 - 0.5);
-    const double u = (U - V * t.kBH - skewProduct + halfKH) / D;
-    const double w = (V - U * t.kBV - skewProduct + halfKV) / D;
-    const double x = 0.5 + (u - 0.5) / t.sBH;
-    const double y = 0.5 + (w - 0.5) / t.sBV;
-    const double dx = bx[i] - x;
-    const double dy = by[i] - y;
-    return dx * dx + dy * dy;
-}
-
-// The sum of the terms of pairs [0, count), added in pair order from 0.0. The terms are computed
-// a block at a time, which the compiler vectorises, and added one by one; the additions form
-// one chain, and working in blocks lets the processor compute the next block while the chain
-// runs.
+// The sum, in pair order from 0.0, of the squared distances between each blue point and its
+// red partner mapped into blue coordinates. The terms are computed a block at a time, which the
+// compiler vectorises (the per-call quantities of the mapping are hoisted out of the loop), and
+// added one by one: the additions form one chain, and working in blocks lets the processor
+// compute the next block while the chain runs.
 __attribute__((target_clones("avx512f", "avx2", "default"))) double SumOfRedToBlueTerms(
     const TransformTerms& t, const double* __restrict bx, const double* __restrict by,
     const double* __restrict rx, const double* __restrict ry, std::size_t count) {
     constexpr std::size_t Block = 16;
-    const double D = 1 - t.kBH * t.kBV;
-    const double skewProduct = 0.5 * t.kBV * t.kBH;
-    const double halfKH = 0.5 * t.kBH;
-    const double halfKV = 0.5 * t.kBV;
+    auto term = [&](std::size_t i) {
+        double x = rx[i], y = ry[i];
+        MapRedToBlue(t, x, y);
+        const double dx = bx[i] - x;
+        const double dy = by[i] - y;
+        return dx * dx + dy * dy;
+    };
     double sum = 0.0;
     std::size_t i0 = 0;
     for (; i0 + Block <= count; i0 += Block) {
         double terms[Block];
-        for (std::size_t j = 0; j < Block; ++j)
-            terms[j] = Term(t, D, skewProduct, halfKH, halfKV, bx, by, rx, ry, i0 + j);
+        for (std::size_t j = 0; j < Block; ++j) terms[j] = term(i0 + j);
         for (std::size_t j = 0; j < Block; ++j) sum += terms[j];
     }
-    for (; i0 < count; ++i0) sum += Term(t, D, skewProduct, halfKH, halfKV, bx, by, rx, ry, i0);
+    for (; i0 < count; ++i0) sum += term(i0);
     return sum;
 }
 

@@ -44,37 +44,9 @@ TransformTerms TransformTerms::From(const double* v) {
 
 void MapPoint(const TransformTerms& t, double& x, double& y, int side) {
     if (side == BlueSide) {
-        const double a = 0.5 + (x - 0.5) * t.sBH;
-        const double b = 0.5 + (y - 0.5) * t.sBV;
-        const double a1 = a + (b - 0.5) * t.kBH;
-        const double b1 = b + (a - 0.5) * t.kBV;
-        const double X = 0.5 + t.cosB * (a1 - 0.5) + t.sinB * (b1 - 0.5);
-        const double Y = 0.5 - t.sinB * (a1 - 0.5) + t.cosB * (b1 - 0.5);
-        const double X1 = X + t.oX;
-        const double Y1 = Y + t.oY;
-        const double U = 0.5 + t.cosR * (X1 - 0.5) + t.sinR * (Y1 - 0.5);
-        const double V = 0.5 - t.sinR * (X1 - 0.5) + t.cosR * (Y1 - 0.5);
-        const double D = 1 - t.kRH * t.kRV;
-        const double u = (U - V * t.kRH - 0.5 * t.kRV * t.kRH + 0.5 * t.kRH) / D;
-        const double w = (V - U * t.kRV - 0.5 * t.kRV * t.kRH + 0.5 * t.kRV) / D;
-        x = 0.5 + (u - 0.5) / t.sRH;
-        y = 0.5 + (w - 0.5) / t.sRV;
+        MapBlueToRed(t, x, y);
     } else {
-        const double a = 0.5 + (x - 0.5) * t.sRH;
-        const double b = 0.5 + (y - 0.5) * t.sRV;
-        const double a1 = a + (b - 0.5) * t.kRH;
-        const double b1 = b + (a - 0.5) * t.kRV;
-        const double X = 0.5 + t.cosR * (a1 - 0.5) - t.sinR * (b1 - 0.5);
-        const double Y = 0.5 + t.sinR * (a1 - 0.5) + t.cosR * (b1 - 0.5);
-        const double X1 = X - t.oX;
-        const double Y1 = Y - t.oY;
-        const double U = 0.5 + t.cosB * (X1 - 0.5) - t.sinB * (Y1 - 0.5);
-        const double V = 0.5 + t.sinB * (X1 - 0.5) + t.cosB * (Y1 - 0.5);
-        const double D = 1 - t.kBH * t.kBV;
-        const double u = (U - V * t.kBH - 0.5 * t.kBV * t.kBH + 0.5 * t.kBH) / D;
-        const double w = (V - U * t.kBV - 0.5 * t.kBV * t.kBH + 0.5 * t.kBV) / D;
-        x = 0.5 + (u - 0.5) / t.sBH;
-        y = 0.5 + (w - 0.5) / t.sBV;
+        MapRedToBlue(t, x, y);
     }
 }
 
