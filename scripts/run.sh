@@ -13,5 +13,10 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   trap 'kill $xvfb 2>/dev/null' EXIT
   read -r -t 20 -u "$fd" number
   export DISPLAY=":$number"
+  build/src/tessaro &
+  app=$!
+  trap 'kill $app $xvfb 2>/dev/null' EXIT INT TERM
+  wait $app
+  exit
 fi
-build/src/tessaro
+exec build/src/tessaro
