@@ -148,7 +148,7 @@ BENCHMARK(DrawLinesRepaint)->Unit(benchmark::kMillisecond);
 class ConsolePlatform : public framework::QtPlatformServices {
 public:
     void messageBox(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    framework::DialogButton messageDialog(QWidget*, const framework::MessageDialogSpec&) override {
+    framework::DialogButton messageDialog(QWidget*, const framework::MessageDialogText&) override {
         return framework::DialogButton::Cancel;
     }
 };

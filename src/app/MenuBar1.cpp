@@ -1,7 +1,7 @@
 #include "app/MenuBar1.h"
 
-const std::vector<framework::MenuItemSpec>& MenuBar1Items() {
-    static const std::vector<framework::MenuItemSpec> items{
+const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
+    static const std::vector<framework::MenuItemDefinition> items{
         {"FileMenu", "&File", "", "", false},
         {"FileAboutTessaro", "About Tessaro...", "", "FileMenu", false},
         {"FileNewEraseAll", "New (Erase All)", "Cmd+N", "FileMenu", false},

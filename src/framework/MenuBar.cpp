@@ -16,29 +16,29 @@ QKeySequence ShortcutFromText(const QString& text) {
     return QKeySequence(portable, QKeySequence::PortableText);
 }
 
-MenuBar::MenuBar(const std::vector<MenuItemSpec>& items) : bar_(new QMenuBar) {
+MenuBar::MenuBar(const std::vector<MenuItemDefinition>& items) : bar_(new QMenuBar) {
     QHash<QString, QMenu*> menus;
-    for (const MenuItemSpec& spec : items) {
-        if (spec.parent.isEmpty()) {
-            menus.insert(spec.name, bar_->addMenu(spec.caption));
+    for (const MenuItemDefinition& row : items) {
+        if (row.parent.isEmpty()) {
+            menus.insert(row.name, bar_->addMenu(row.caption));
             continue;
         }
-        QMenu* parent = menus.value(spec.parent);
+        QMenu* parent = menus.value(row.parent);
         if (!parent) continue;
-        if (spec.submenu) {
-            menus.insert(spec.name, parent->addMenu(spec.caption));
-        } else if (spec.caption == "-") {
+        if (row.submenu) {
+            menus.insert(row.name, parent->addMenu(row.caption));
+        } else if (row.caption == "-") {
             parent->addSeparator();
         } else {
-            QAction* action = parent->addAction(spec.caption);
-            action->setObjectName(spec.name);
-            if (!spec.shortcut.isEmpty()) action->setShortcut(ShortcutFromText(spec.shortcut));
+            QAction* action = parent->addAction(row.caption);
+            action->setObjectName(row.name);
+            if (!row.shortcut.isEmpty()) action->setShortcut(ShortcutFromText(row.shortcut));
             // The check mark belongs to the program: a click must not toggle it by itself.
-            QObject::connect(action, &QAction::triggered, action, [this, action, name = spec.name] {
+            QObject::connect(action, &QAction::triggered, action, [this, action, name = row.name] {
                 if (action->isCheckable()) action->setChecked(!action->isChecked());
                 choose(name);
             });
-            items_.insert(spec.name, action);
+            items_.insert(row.name, action);
         }
     }
 }

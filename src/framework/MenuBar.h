@@ -11,7 +11,7 @@ namespace framework {
 // One row of a menu bar's definition. The first row of a menu (an empty parent) is the menu's
 // title; a row whose `submenu` is set opens a submenu that the following rows naming it as
 // parent fill. A caption "-" is a separator.
-struct MenuItemSpec {
+struct MenuItemDefinition {
     QString name;
     QString caption;
     QString shortcut;  // as shown, "Cmd+N"; Cmd is the command key (Ctrl off the Mac)
@@ -23,7 +23,7 @@ struct MenuItemSpec {
 // per item name that the window (taking precedence) or the application installs.
 class MenuBar {
 public:
-    explicit MenuBar(const std::vector<MenuItemSpec>& items);
+    explicit MenuBar(const std::vector<MenuItemDefinition>& items);
     ~MenuBar();
 
     QMenuBar* widget() { return bar_; }

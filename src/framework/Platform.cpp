@@ -22,11 +22,11 @@ void QtPlatformServices::messageBox(const QString& text) {
     box.exec();
 }
 
-DialogButton QtPlatformServices::messageDialog(QWidget* parent, const MessageDialogSpec& spec) {
+DialogButton QtPlatformServices::messageDialog(QWidget* parent, const MessageDialogText& text) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
-    box.setText(spec.message);
-    box.setInformativeText(spec.explanation);
+    box.setText(text.message);
+    box.setInformativeText(text.explanation);
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);

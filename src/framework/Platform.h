@@ -9,7 +9,7 @@ namespace framework {
 
 // What a modal message dialog shows: a caution icon, a message, an explanation, and an
 // affirmative (default) and a cancel button with the platform's captions.
-struct MessageDialogSpec {
+struct MessageDialogText {
     QString message;
     QString explanation;
 };
@@ -25,7 +25,7 @@ public:
     // Modal, one text; returns when dismissed.
     virtual void messageBox(const QString& text) = 0;
     // Modal over `parent`; returns the button pressed (Cancel when dismissed another way).
-    virtual DialogButton messageDialog(QWidget* parent, const MessageDialogSpec& spec) = 0;
+    virtual DialogButton messageDialog(QWidget* parent, const MessageDialogText& text) = 0;
     // Width of the main screen less system areas such as docks and panels.
     virtual int availableScreenWidth() = 0;
     virtual QStringList installedFonts() = 0;
@@ -39,7 +39,7 @@ public:
 class QtPlatformServices : public PlatformServices {
 public:
     void messageBox(const QString& text) override;
-    DialogButton messageDialog(QWidget* parent, const MessageDialogSpec& spec) override;
+    DialogButton messageDialog(QWidget* parent, const MessageDialogText& text) override;
     int availableScreenWidth() override;
     QStringList installedFonts() override;
     QString desktopFolder() override;

@@ -9,8 +9,8 @@
 class FakePlatform : public framework::PlatformServices {
 public:
     void messageBox(const QString& text) override { messages << text; }
-    framework::DialogButton messageDialog(QWidget*, const framework::MessageDialogSpec& spec) override {
-        dialogs << spec.message;
+    framework::DialogButton messageDialog(QWidget*, const framework::MessageDialogText& text) override {
+        dialogs << text.message;
         return dialogAnswer;
     }
     int availableScreenWidth() override { return screenWidth; }
