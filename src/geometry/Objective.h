@@ -21,8 +21,6 @@ public:
 
     double operator()(std::span<const double> candidate, int level) const;
 
-    const AlignmentPairs& pairs() const { return pairs_; }
-
 private:
     // Sum of the terms of pairs [0, count) under a full 12-entry vector.
     double SumOfTerms(const double* fullVector, std::size_t count) const;
