@@ -95,6 +95,10 @@ void Canvas::dragEnterEvent(QDragEnterEvent* event) {
     if (acceptsDrag(*event->mimeData())) event->acceptProposedAction();
 }
 
+void Canvas::dragMoveEvent(QDragMoveEvent* event) {
+    if (acceptsDrag(*event->mimeData())) event->acceptProposedAction();
+}
+
 void Canvas::dropEvent(QDropEvent* event) {
     std::vector<DropItem> items;
     const QMimeData* data = event->mimeData();
