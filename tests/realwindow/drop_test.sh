@@ -35,10 +35,14 @@ for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((1200 - step * 55)) $((900 - step * 75)) sleep 0.1
 done
 xdotool mousemove 800 300 sleep 0.5 mouseup 1
-sleep 2
 
-/usr/bin/import -window root "$out/after-drop.png" || fail "no screenshot"
-centre=$(/usr/bin/convert "$out/after-drop.png" -format '%[hex:p{800,300}]' info:)
+# The program fetches the files from the source after the drop; give it time on a busy machine.
+for _ in $(seq 1 20); do
+    sleep 0.5
+    /usr/bin/import -window root "$out/after-drop.png" || fail "no screenshot"
+    centre=$(/usr/bin/convert "$out/after-drop.png" -format '%[hex:p{800,300}]' info:)
+    case "$centre" in 00C000*) break ;; esac
+done
 left=$(/usr/bin/convert "$out/after-drop.png" -format '%[hex:p{270,300}]' info:)
 echo "right canvas centre #$centre, left canvas centre #$left"
 case "$centre" in 00C000*) ;; *) fail "the right canvas does not show b.png after the drop" ;; esac
