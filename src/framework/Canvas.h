@@ -46,7 +46,6 @@ public:
 
     // Accept drags carrying pictures and files of these types.
     void acceptDrops(bool pictures, std::vector<FileType> types);
-    bool acceptsDrag(const QMimeData& data) const;
 
     // The backing image as last drawn (for tests and for drawing the window into a picture).
     const QImage& backing() const { return backing_; }
@@ -64,6 +63,7 @@ protected:
 
 private:
     void renderIfNeeded();
+    bool acceptsDrag(const QMimeData& data) const;
 
     int index_;
     QImage backing_;

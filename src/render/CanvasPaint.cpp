@@ -19,9 +19,11 @@ void WindowOverlay::CVbr_Paint(int s, framework::Graphics& g) {
             g.penHeight = 3;
             const int R = PointsCircleSize;
             const framework::Color grey{153, 153, 153};
+            // As ShiftPoint, with the transform's terms derived once for all points.
+            const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
             for (std::size_t k = 0; k < PointBRx[s].size(); ++k) {
                 double ox = PointBRx[o][k], oy = PointBRy[o][k];
-                ShiftPoint(ox, oy, o, true);
+                geometry::MapPoint(terms, ox, oy, o);
                 ox *= S;
                 oy *= S;
                 const double px = PointBRx[s][k] * S, py = PointBRy[s][k] * S;

@@ -1,7 +1,5 @@
 #include "render/PictDecoder.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <cstdint>

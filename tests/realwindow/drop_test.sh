@@ -5,26 +5,16 @@
 set -u
 tessaro=$1 dragsource=$2 out=$3
 mkdir -p "$out"
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/session.sh"
 
 # b.png (green) is dragged before a.png (red): loaded in name order, green is shown last.
 /usr/bin/convert -size 40x40 xc:'#00C000' "$out/b.png" || fail "no fixture"
 /usr/bin/convert -size 40x40 xc:'#C00000' "$out/a.png" || fail "no fixture"
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb ${app:-} ${source:-} 2>/dev/null' EXIT
-read -r -t 20 -u "$fd" number || fail "Xvfb did not start"
-export DISPLAY=":$number"
-unset QT_QPA_PLATFORM
-
-"$tessaro" >"$out/tessaro.log" 2>&1 &
-app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vuviziv$' | head -n 1)
-[ -n "$window" ] || fail "no window titled Vuviziv"
+start_xvfb 1280x1024 "$out/xvfb.log"
+start_program "$tessaro" "$out/tessaro.log"
 "$dragsource" 1150 850 "$out/b.png" "$out/a.png" >"$out/dragsource.log" 2>&1 &
-source=$!
+started+=($!)
 timeout 20 xdotool search --sync --onlyvisible --name '^dragsource$' >/dev/null || fail "no drag source"
 sleep 1
 

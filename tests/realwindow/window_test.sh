@@ -6,21 +6,11 @@
 set -u
 tessaro=$1 xclose=$2 out=$3
 mkdir -p "$out"
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/session.sh"
 
 # The screen is 1280 wide: the window opens at display size 512, whose content is 1084 x 754.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; [ -n "${app:-}" ] && kill $app 2>/dev/null' EXIT
-read -r -t 20 -u "$fd" number || fail "Xvfb did not start"
-export DISPLAY=":$number"
-unset QT_QPA_PLATFORM
-
-"$tessaro" >"$out/tessaro.log" 2>&1 &
-app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vuviziv$' | head -n 1)
-[ -n "$window" ] || fail "no window titled Vuviziv"
+start_xvfb 1280x1024 "$out/xvfb.log"
+start_program "$tessaro" "$out/tessaro.log"
 sleep 1  # let the first paint finish
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -46,6 +36,5 @@ done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after its window was closed"
 wait "$app"
 status=$?
-app=
 [ "$status" -eq 0 ] || fail "exit code $status"
 echo "PASS: window measured, screenshot at $out/screenshot.png, exit code 0"
