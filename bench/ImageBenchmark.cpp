@@ -116,10 +116,10 @@ void DrawLinesRepaint(benchmark::State& state) {
     w.NotSmoothLines = false;
     w.EFvalue[2] = 3;
     for (int side = 0; side < 2; ++side) {
-        w.BRCount[side] = WindowOverlay::MaxSegmentIndex;
+        w.Lines.BRCount[side] = WindowOverlay::MaxSegmentIndex;
         for (int n = 0; n <= WindowOverlay::MaxSegmentIndex; ++n) {
             const double t = n / 10000.0;
-            w.BRLines[side][n] = {0.5 + 0.4 * std::cos(t * 60), 0.5 + 0.4 * std::sin(t * 50),
+            w.Lines.BRLines[side][n] = {0.5 + 0.4 * std::cos(t * 60), 0.5 + 0.4 * std::sin(t * 50),
                                   0.5 + 0.4 * std::cos((t + 0.0001) * 60), 0.5 + 0.4 * std::sin((t + 0.0001) * 50),
                                   n % 100 == 0 ? 1.0 : 0.0};
         }
@@ -129,7 +129,7 @@ void DrawLinesRepaint(benchmark::State& state) {
         framework::Graphics g(&surface);
         w.CVbr_Paint(0, g);
     }
-    w.BRCount = {-1, -1};
+    w.Lines.BRCount = {-1, -1};
     w.TP->setCurrentIndex(0);
 }
 

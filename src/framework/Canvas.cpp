@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "framework/Numbers.h"
+
 namespace framework {
 
 Canvas::Canvas(int index, QWidget* parent) : QWidget(parent), index_(index) {
@@ -50,12 +52,12 @@ void Canvas::resizeEvent(QResizeEvent* event) {
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = pixelPosition(*event);
     pressTaken_ = onMouseDown ? onMouseDown(p.x(), p.y()) : false;
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = pixelPosition(*event);
     if (event->buttons() == Qt::NoButton) {
         if (onMouseMove) onMouseMove(p.x(), p.y());
     } else if (pressTaken_ && onMouseDrag) {
@@ -66,13 +68,26 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressTaken_ || event->buttons() != Qt::NoButton) return;
     pressTaken_ = false;
-    const QPoint p = event->position().toPoint();
+    const QPoint p = pixelPosition(*event);
     if (onMouseUp) onMouseUp(p.x(), p.y());
 }
 
 void Canvas::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (onMouseExit) onMouseExit();
+}
+
+QPoint Canvas::pixelPosition(const QMouseEvent& event) {
+    const QPointF p = event.position();
+    return QPoint(ToInteger(p.x()), ToInteger(p.y()));
+}
+
+void Canvas::setMouseCursor(MouseCursor cursor) {
+    switch (cursor) {
+        case MouseCursor::StandardPointer: setCursor(Qt::ArrowCursor); break;
+        case MouseCursor::HandOpen: setCursor(Qt::OpenHandCursor); break;
+        case MouseCursor::InvisibleCursor: setCursor(Qt::BlankCursor); break;
+    }
 }
 
 void Canvas::acceptDrops(bool pictures, std::vector<FileType> types) {

@@ -6,6 +6,7 @@
 
 #include "framework/FileType.h"
 #include "framework/Graphics.h"
+#include "framework/MouseCursor.h"
 
 class QMimeData;
 
@@ -44,6 +45,8 @@ public:
     // A drawing surface usable outside the paint handler.
     Graphics graphics();
 
+    void setMouseCursor(MouseCursor cursor);
+
     // Accept drags carrying pictures and files of these types.
     void acceptDrops(bool pictures, std::vector<FileType> types);
 
@@ -63,6 +66,8 @@ protected:
 
 private:
     void renderIfNeeded();
+    // The pointer position in whole pixels, truncated toward zero.
+    static QPoint pixelPosition(const QMouseEvent& event);
     bool acceptsDrag(const QMimeData& data) const;
 
     int index_;

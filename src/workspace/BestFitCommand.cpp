@@ -11,7 +11,7 @@ void WindowOverlay::ShiftPoint(double& x, double& y, int side, bool apply) const
 }
 
 void WindowOverlay::FindAlignment() {
-    const geometry::AlignmentPairs pairs{PointBRx[0], PointBRy[0], PointBRx[1], PointBRy[1]};
+    const geometry::AlignmentPairs pairs = Points.view();
     const geometry::FitResult fit = geometry::FitAlignment(pairs);
     if (fit.sweeps) ST[12]->setText(QString::number(*fit.sweeps));
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/MenuBar1.h"
+#include "workspace/MenuBar1.h"
 #include "render/GhostCursor.h"
 
 namespace {
@@ -23,8 +23,6 @@ QFont SmallSystemFont() {
 }  // namespace
 
 WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
-    // Fields at their construction values.
-    for (auto& lines : BRLines) lines.assign(MaxSegmentIndex + 1, std::array<double, 5>{});
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());
@@ -90,6 +88,11 @@ void WindowOverlay::CreateControls() {
         CVbr[side]->onDrop = [this, side](const std::vector<framework::DropItem>& items) {
             CVbr_DropObject(side, items);
         };
+        CVbr[side]->onMouseDown = [this, side](int x, int y) { return CVbr_MouseDown(side, x, y); };
+        CVbr[side]->onMouseDrag = [this, side](int x, int y) { CVbr_MouseDrag(side, x, y); };
+        CVbr[side]->onMouseUp = [this, side](int x, int y) { CVbr_MouseUp(side, x, y); };
+        CVbr[side]->onMouseMove = [this, side](int x, int y) { CVbr_MouseMove(side, x, y); };
+        CVbr[side]->onMouseExit = [this, side] { CVbr_MouseExit(side); };
         place(CVbr[side], QRect(side == 0 ? 22 : 295, 16, 256, 256), -1, false);
     }
 
@@ -99,6 +102,7 @@ void WindowOverlay::CreateControls() {
         return button;
     };
     UndoBr[1] = pushButton("Undo Last Red Line", QRect(353, 361, 180, 20), 1);
+    connect(UndoBr[1], &QPushButton::clicked, this, [this] { UndoBr_Action(1); });
 
     for (int side = 0; side < 2; ++side) {
         POPbr[side] = new QComboBox(content_);
@@ -140,7 +144,9 @@ void WindowOverlay::CreateControls() {
     UndoBr[0] = pushButton("Undo Last Blue Line", QRect(38, 361, 180, 20), 1);
     ClearLinesBR[0] = pushButton("Clear Blue Lines", QRect(38, 393, 180, 20), 1);
     ClearLinesBR[1] = pushButton("Clear Red Lines", QRect(353, 393, 180, 20), 1);
+    connect(UndoBr[0], &QPushButton::clicked, this, [this] { UndoBr_Action(0); });
     for (int side = 0; side < 2; ++side) {
+        connect(ClearLinesBR[side], &QPushButton::clicked, this, [this, side] { ClearLinesBR_Action(side); });
         UndoBr[side]->setEnabled(false);
         ClearLinesBR[side]->setEnabled(false);
     }
@@ -166,56 +172,13 @@ void WindowOverlay::CreateControls() {
     Layout();
 }
 
-void WindowOverlay::AddMenuHandlers() {
-    auto& m = *menuBar_;
-    m.setWindowHandler("FileQuit", [] { QApplication::exit(0); });
-    m.setWindowHandler("EditResetParameters", [this] { ResetParameters(); });
-    m.setWindowHandler("ImageDefineAlignment", [this] { TP->setCurrentIndex(0); });
-    m.setWindowHandler("ImageDrawLines", [this] { TP->setCurrentIndex(1); });
-    m.setWindowHandler("ImageNavigate", [this] { TP->setCurrentIndex(2); });
-    m.setWindowHandler("ImageAutoFit", [this, &m] {
-        m.setChecked("ImageAutoFit", !m.checked("ImageAutoFit"));
-        PBcalc->setVisible(!m.checked("ImageAutoFit"));
-    });
-    m.setWindowHandler("EditClearBlueImages", [this] { ClearImages(0); });
-    m.setWindowHandler("EditClearRedImages", [this] { ClearImages(1); });
-    m.setWindowHandler("EditClearAllImages", [this] {
-        ClearImages(0);
-        ClearImages(1);
-    });
-    struct Orientation {
-        const char* item;
-        int code;
-    };
-    for (auto [item, code] : {Orientation{"MirrorHor", 1}, Orientation{"MirrorVert", 2},
-                              Orientation{"RotateR90", 90}, Orientation{"RotateL90", 270},
-                              Orientation{"Rotate180", 180}}) {
-        m.setWindowHandler(QStringLiteral("AdjBlue") + item, [this, code = code] { RotateMirrorMenu(0, code); });
-        m.setWindowHandler(QStringLiteral("AdjRed") + item, [this, code = code] { RotateMirrorMenu(1, code); });
-    }
-    m.setWindowHandler("Size256", [this] { ResizeWindow(256); });
-    m.setWindowHandler("Size512", [this] { ResizeWindow(512); });
-    m.setWindowHandler("Size1024", [this] { ResizeWindow(1024); });
-    // The standard editing commands act on the focused parameter field.
-    auto onFocusedField = [](auto command) {
-        return [command] {
-            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) command(field);
-        };
-    };
-    m.setWindowHandler("EditUndo", onFocusedField([](QLineEdit* f) { f->undo(); }));
-    m.setWindowHandler("EditCut", onFocusedField([](QLineEdit* f) { f->cut(); }));
-    m.setWindowHandler("EditCopy", onFocusedField([](QLineEdit* f) { f->copy(); }));
-    m.setWindowHandler("EditPaste", onFocusedField([](QLineEdit* f) { f->paste(); }));
-    m.setWindowHandler("EditClear", onFocusedField([](QLineEdit* f) { f->del(); }));
-}
-
 void WindowOverlay::Event_Open() {
     W256width = contentWidth();
     W256height = contentHeight();
     W256rcanvas = CVbr[1]->x();
     CVbackground[0] = framework::Picture(256, 256);
     CVbackground[1] = framework::Picture(256, 256);
-    BRCount = {-1, -1};
+    Lines.BRCount = {-1, -1};
     BRcolors[0] = framework::Color{0, 0, 255};
     BRcolors[1] = framework::Color{255, 0, 0};
     BRcolors[2] = framework::Color{153, 153, 153};

@@ -10,11 +10,10 @@
 #include "framework/PaintedPanel.h"
 #include "framework/Picture.h"
 #include "framework/Timer.h"
+#include "interaction/AlignmentPoints.h"
+#include "interaction/CanvasTools.h"
+#include "interaction/LineStore.h"
 #include "render/ScaledImageCache.h"
-
-namespace geometry {
-struct TransformTerms;
-}
 
 class QCheckBox;
 class QComboBox;
@@ -28,7 +27,7 @@ class QTabWidget;
 class WindowOverlay : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int MaxSegmentIndex = 10000;  // a side holds segments 0 .. 10000
+    static constexpr int MaxSegmentIndex = interaction::LineStore::MaxSegmentIndex;
     static constexpr int DesignWidth = 572;        // content area at display size 256
     static constexpr int DesignHeight = 498;
 
@@ -36,11 +35,12 @@ public:
     ~WindowOverlay() override;
 
     // ---- Workspace fields; index [side] is 0 for blue, 1 for red ----
-    // Segment k of a side: start x, y, end x, y (canvas fractions), and 1.0 when it begins a
-    // stroke.
-    std::array<std::vector<std::array<double, 5>>, 2> BRLines;
-    std::array<int, 2> BRCount{0, 0};  // last used segment; -1 = none
-    double DrawX = 0.0, DrawY = 0.0;
+    // The freehand lines (BRLines, BRCount) and the alignment pairs (PointBRx, PointBRy).
+    interaction::LineStore Lines;
+    interaction::AlignmentPoints Points;
+    // The mouse rules of the three modes, with their pointer state (CursorIsNormal,
+    // CursorNearPoint, DrawX, DrawY, GhostCursorPreviousX, GhostCursorPreviousY).
+    interaction::CanvasTools Tools{Points, Lines};
     int W256width = 0, W256height = 0, W256rcanvas = 0;
     int CanvasSize = 0;
     std::array<framework::Color, 4> BRcolors{};
@@ -51,13 +51,7 @@ public:
     std::array<int, 2> BRpcount{0, 0};
     std::array<double, 12> EFvalue{};
     bool OKtoActOnEFchanges = true;
-    // Alignment pairs: point k of side 0 and point k of side 1 form pair k.
-    std::array<std::vector<double>, 2> PointBRx, PointBRy;
-    bool CursorIsNormal = true;
-    int CursorNearPoint = 0;
-    int PointsCircleSize = 10;
     std::array<framework::Picture, 2> CVbackground;
-    double GhostCursorPreviousX = 0.0, GhostCursorPreviousY = 0.0;
     int PenSize = 0;
 
     // ---- Controls ----
@@ -111,6 +105,22 @@ public:
     // The window's own painting: the two-pixel frames around the canvases.
     void Event_Paint(framework::Graphics& g);
 
+    // ---- Canvas mouse events; X, Y in whole pixels relative to the canvas of `side` ----
+    bool CVbr_MouseDown(int side, int X, int Y);
+    void CVbr_MouseDrag(int side, int X, int Y);
+    void CVbr_MouseUp(int side, int X, int Y);
+    void CVbr_MouseMove(int side, int X, int Y);
+    void CVbr_MouseExit(int side);
+
+    // ---- Points and lines ----
+    void ClearAlignmentPoints();
+    void ClearLines(int side);
+    void UndoBr_Action(int side);
+    void ClearLinesBR_Action(int side);
+    void ChangePenSize(int size);
+    // "Smooth Lines": inverts its check and the smoothing of every line.
+    void ToggleSmoothLines();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -122,8 +132,14 @@ private:
     void Layout();
     void setContentSize(int width, int height);
     void showPage(int page);
-    // Segment n of side c % 2 in colour c, mapped into the other side when `mapping` is given.
-    void DrawSegment(framework::Graphics& g, int c, const geometry::TransformTerms* mapping, int n);
+    // The undo and clear buttons of a side apply exactly while it has lines.
+    void UpdateLineButtons(int side);
+    // Repaints the whole window, the canvases' contents included, with background erase.
+    void RefreshWindow();
+    interaction::Context canvasContext() const;
+    // Shows what a canvas event changed; `side` is the canvas that got the event.
+    void showOutcome(int side, const interaction::Outcome& outcome);
+    void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);
 
     struct Placement {
         QWidget* control;

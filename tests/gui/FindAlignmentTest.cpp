@@ -5,10 +5,10 @@
 
 namespace {
 void AddPair(WindowOverlay& w, double bx, double by, double rx, double ry) {
-    w.PointBRx[0].push_back(bx);
-    w.PointBRy[0].push_back(by);
-    w.PointBRx[1].push_back(rx);
-    w.PointBRy[1].push_back(ry);
+    w.Points.PointBRx[0].push_back(bx);
+    w.Points.PointBRy[0].push_back(by);
+    w.Points.PointBRx[1].push_back(rx);
+    w.Points.PointBRy[1].push_back(ry);
 }
 QStringList FieldTexts(const WindowOverlay& w) {
     QStringList texts;
@@ -40,7 +40,7 @@ TEST_F(FindAlignment, OnePairFitsTheOffsetAndShowsTheSweeps) {
     EXPECT_EQ(window->ST[12]->text(), "5");
     EXPECT_NEAR(window->EFvalue[0], 10, 1e-9);  // full precision kept
 
-    window->PointBRx[1][0] = 0.2;
+    window->Points.PointBRx[1][0] = 0.2;
     window->FindAlignment();
     EXPECT_EQ(window->EF[0]->text(), "-10.0");
 }

@@ -4,7 +4,7 @@
 
 #include <QMenu>
 
-#include "app/MenuBar1.h"
+#include "workspace/MenuBar1.h"
 #include "framework/MenuBar.h"
 
 TEST(MenuBar, HasTheFourMenusWithTheirItemsInOrder) {

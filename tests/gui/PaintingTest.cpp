@@ -16,14 +16,14 @@ protected:
         return surface;
     }
     void addPair(double bx, double by, double rx, double ry) {
-        window->PointBRx[0].push_back(bx);
-        window->PointBRy[0].push_back(by);
-        window->PointBRx[1].push_back(rx);
-        window->PointBRy[1].push_back(ry);
+        window->Points.PointBRx[0].push_back(bx);
+        window->Points.PointBRy[0].push_back(by);
+        window->Points.PointBRx[1].push_back(rx);
+        window->Points.PointBRy[1].push_back(ry);
     }
     void addSegment(int side, double x1, double y1, double x2, double y2) {
-        const int n = ++window->BRCount[side];
-        window->BRLines[side][n] = {x1, y1, x2, y2, 1.0};
+        const int n = ++window->Lines.BRCount[side];
+        window->Lines.BRLines[side][n] = {x1, y1, x2, y2, 1.0};
     }
     static int CountOf(const QImage& image, QRgb color) {
         int count = 0;
@@ -44,7 +44,7 @@ TEST_F(Painting, MarkersShowInDefineAlignmentWithAConnectingLineOnlyWhenApart) {
     EXPECT_GT(CountOf(together, Blue), 20);
     EXPECT_EQ(together.pixel(128, 128), White);  // the ring's centre stays clear
 
-    window->PointBRx[1][0] = 0.75;  // partner 64 pixels right
+    window->Points.PointBRx[1][0] = 0.75;  // partner 64 pixels right
     const QImage apart = paint(0);
     bool greyBetween = false;
     for (int x = 150; x < 170; ++x) {
@@ -59,10 +59,10 @@ TEST_F(Painting, MarkersShowInDefineAlignmentWithAConnectingLineOnlyWhenApart) {
 
 TEST_F(Painting, ConnectingLineJoinsTheEdgesOfTheRings) {
     open();
-    window->PointBRx[0] = {100.0 / 256};
-    window->PointBRy[0] = {100.0 / 256};
-    window->PointBRx[1] = {140.0 / 256};
-    window->PointBRy[1] = {100.0 / 256};
+    window->Points.PointBRx[0] = {100.0 / 256};
+    window->Points.PointBRy[0] = {100.0 / 256};
+    window->Points.PointBRx[1] = {140.0 / 256};
+    window->Points.PointBRy[1] = {100.0 / 256};
     const QImage image = paint(0);
     EXPECT_NE(image.pixel(120, 100), White);  // the line between the rings
     EXPECT_EQ(image.pixel(104, 100), White);  // it stops at the rings' edges

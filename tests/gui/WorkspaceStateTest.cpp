@@ -13,13 +13,13 @@ TEST_F(WorkspaceState, EveryFieldHasItsOpenValue) {
     open();
     WindowOverlay& w = *window;
     for (int side = 0; side < 2; ++side) {
-        EXPECT_EQ(w.BRCount[side], -1);
+        EXPECT_EQ(w.Lines.BRCount[side], -1);
         EXPECT_EQ(w.BRpcount[side], 0);
-        EXPECT_TRUE(w.PointBRx[side].empty());
-        EXPECT_TRUE(w.PointBRy[side].empty());
+        EXPECT_TRUE(w.Points.PointBRx[side].empty());
+        EXPECT_TRUE(w.Points.PointBRy[side].empty());
         EXPECT_TRUE(w.BRpictures[side].empty());
-        ASSERT_EQ(w.BRLines[side].size(), 10001u);  // slot 10000 is the last usable one
-        for (const auto& segment : w.BRLines[side])
+        ASSERT_EQ(w.Lines.BRLines[side].size(), 10001u);  // slot 10000 is the last usable one
+        for (const auto& segment : w.Lines.BRLines[side])
             for (double value : segment) ASSERT_EQ(value, 0.0);
         EXPECT_EQ(w.CVbackground[side].width(), 256);
         EXPECT_EQ(w.CVbackground[side].height(), 256);
@@ -27,8 +27,8 @@ TEST_F(WorkspaceState, EveryFieldHasItsOpenValue) {
         EXPECT_FALSE(w.UndoBr[side]->isEnabled());
         EXPECT_FALSE(w.ClearLinesBR[side]->isEnabled());
     }
-    EXPECT_EQ(w.DrawX, 0.0);
-    EXPECT_EQ(w.DrawY, 0.0);
+    EXPECT_EQ(w.Tools.lineTool.DrawX, 0.0);
+    EXPECT_EQ(w.Tools.lineTool.DrawY, 0.0);
     EXPECT_EQ(w.W256width, 572);
     EXPECT_EQ(w.W256height, 498);
     EXPECT_EQ(w.W256rcanvas, 295);
@@ -39,11 +39,11 @@ TEST_F(WorkspaceState, EveryFieldHasItsOpenValue) {
     EXPECT_EQ(w.BRcolors[3], (framework::Color{153, 153, 153}));
     EXPECT_FALSE(w.NotSmoothLines);
     EXPECT_TRUE(w.OKtoActOnEFchanges);
-    EXPECT_TRUE(w.CursorIsNormal);
-    EXPECT_EQ(w.CursorNearPoint, 0);
-    EXPECT_EQ(w.PointsCircleSize, 10);
-    EXPECT_EQ(w.GhostCursorPreviousX, 0.0);
-    EXPECT_EQ(w.GhostCursorPreviousY, 0.0);
+    EXPECT_TRUE(w.Tools.pointTool.CursorIsNormal);
+    EXPECT_EQ(w.Tools.pointTool.CursorNearPoint, 0);
+    EXPECT_EQ(w.Tools.pointTool.PointsCircleSize, 10);
+    EXPECT_EQ(w.Tools.ghost.GhostCursorPreviousX, 0.0);
+    EXPECT_EQ(w.Tools.ghost.GhostCursorPreviousY, 0.0);
     EXPECT_EQ(w.PenSize, 2);
 
     const std::array<double, 12> defaults{0, 0, 0, 100, 100, 0, 100, 100, 0, 0, 0, 0};

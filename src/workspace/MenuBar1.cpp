@@ -1,4 +1,4 @@
-#include "app/MenuBar1.h"
+#include "workspace/MenuBar1.h"
 
 const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
     static const std::vector<framework::MenuItemDefinition> items{

@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <optional>
+
+#include "framework/MouseCursor.h"
+#include "geometry/Parameters.h"
+
+namespace interaction {
+
+// The three modes, as the tabs of the window select them.
+enum Mode : int { DefineAlignment = 0, DrawLines = 1, Navigate = 2 };
+
+// What the window knows at the moment of a canvas event.
+struct Context {
+    int mode = DefineAlignment;
+    int canvasSize = 256;  // edge of each canvas in pixels
+    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    bool drawReversed = false;  // "Draw Reversed"
+    bool autoFit = true;        // "Auto Fit"
+};
+
+// An 11 x 16 pixel block on a canvas: where the ghost pointer is erased or drawn.
+struct GhostBlock {
+    int side = 0;
+    int left = 0, top = 0;  // canvas pixels
+};
+inline constexpr int GhostBlockWidth = 11;
+inline constexpr int GhostBlockHeight = 16;
+
+// A segment just recorded, to be drawn at once on both canvases.
+struct NewSegment {
+    int side = 0;  // the side it is anchored in
+    int n = 0;     // its number in that side's store
+};
+
+// What a canvas event changed, for the window to show.
+struct Outcome {
+    bool takesPress = false;                  // a press: the canvas takes the drags and the release
+    std::optional<framework::MouseCursor> cursor;  // new pointer of the canvas that got the event
+    std::array<bool, 2> repaint{false, false};     // canvases to repaint with background erase
+    bool fit = false;                         // run the best fit, which also repaints both canvases
+    std::optional<NewSegment> segment;
+    std::optional<int> linesBegun;            // side whose undo and clear buttons now apply
+    std::optional<GhostBlock> restore;        // copy this block back from the background
+    std::optional<GhostBlock> ghost;          // then draw the ghost picture with its corner here
+};
+
+}  // namespace interaction

@@ -1,0 +1,81 @@
+#include "interaction/PointTool.h"
+
+namespace interaction {
+
+using framework::MouseCursor;
+
+PointTool::Hover PointTool::hoverTest(int side, double x, double y, int canvasSize) const {
+    const AlignmentPoints::Nearest best = points_.nearest(side, x, y);
+    return Hover{best.distance < static_cast<double>(PointsCircleSize) / canvasSize, best.index};
+}
+
+Outcome PointTool::move(int side, int X, int Y, const Context& context) {
+    const double S = context.canvasSize;
+    const Hover hover = hoverTest(side, X / S, Y / S, context.canvasSize);
+    Outcome outcome;
+    if (hover.near) {
+        CursorNearPoint = hover.index;
+        if (CursorIsNormal) {
+            CursorIsNormal = false;
+            outcome.cursor = MouseCursor::HandOpen;
+        }
+    } else if (!CursorIsNormal) {
+        CursorIsNormal = true;
+        outcome.cursor = MouseCursor::StandardPointer;
+    }
+    return outcome;
+}
+
+Outcome PointTool::press(int side, int X, int Y, const Context& context) {
+    const double S = context.canvasSize;
+    Outcome outcome;
+    // A hover state left over from pairs that have since gone grabs nothing: it adds a pair.
+    if (CursorIsNormal || !holdsPair()) {
+        CursorNearPoint = points_.add(side, X / S, Y / S, context.parameters);
+        CursorIsNormal = false;
+        outcome.repaint = {true, true};
+    }
+    outcome.cursor = MouseCursor::InvisibleCursor;
+    outcome.takesPress = true;
+    return outcome;
+}
+
+Outcome PointTool::drag(int side, int X, int Y, const Context& context) {
+    Outcome outcome;
+    if (!holdsPair()) return outcome;  // the pairs were cleared during the drag
+    const double S = context.canvasSize;
+    points_.move(side, CursorNearPoint, X / S, Y / S);
+    outcome.repaint[side] = true;
+    return outcome;
+}
+
+Outcome PointTool::release(int side, int X, int Y, const Context& context) {
+    Outcome outcome;
+    const int S = context.canvasSize;
+    if (holdsPair()) {
+        const bool outside = X < 0 || X > S || Y < 0 || Y > S;
+        if (outside) {
+            points_.erase(CursorNearPoint);
+        } else {
+            const double x = X / static_cast<double>(S), y = Y / static_cast<double>(S);
+            points_.move(side, CursorNearPoint, x, y);
+            CursorNearPoint = hoverTest(side, x, y, S).index;  // always near: the point is here
+            CursorIsNormal = false;
+            outcome.cursor = MouseCursor::HandOpen;
+        }
+    }
+    if (context.autoFit)
+        outcome.fit = true;
+    else
+        outcome.repaint = {true, true};
+    return outcome;
+}
+
+Outcome PointTool::exit() {
+    CursorIsNormal = true;
+    Outcome outcome;
+    outcome.cursor = MouseCursor::StandardPointer;
+    return outcome;
+}
+
+}  // namespace interaction

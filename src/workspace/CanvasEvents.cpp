@@ -1,0 +1,72 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "framework/Numbers.h"
+#include "framework/Platform.h"
+#include "workspace/WindowOverlay.h"
+
+// The canvases' mouse events: the rules live in the canvas tools; here their outcome is shown.
+
+interaction::Context WindowOverlay::canvasContext() const {
+    return interaction::Context{TP->currentIndex(), CanvasSize, EFvalue, CBreversed->isChecked(),
+                                menuBar_->checked("ImageAutoFit")};
+}
+
+bool WindowOverlay::CVbr_MouseDown(int side, int X, int Y) {
+    const interaction::Outcome outcome = Tools.mouseDown(side, X, Y, canvasContext());
+    showOutcome(side, outcome);
+    return outcome.takesPress;
+}
+
+void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
+    showOutcome(side, Tools.mouseDrag(side, X, Y, canvasContext()));
+}
+
+void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
+    showOutcome(side, Tools.mouseUp(side, X, Y, canvasContext()));
+}
+
+void WindowOverlay::CVbr_MouseMove(int side, int X, int Y) {
+    const interaction::Context context = canvasContext();
+    if (context.mode != interaction::Navigate) {
+        showOutcome(side, Tools.mouseMove(side, X, Y, context));
+        return;
+    }
+    // The ghost update is timed from the mapping to the drawn ghost, and the time shown.
+    framework::PlatformServices& platform = framework::Platform();
+    const double t0 = platform.microseconds();
+    showOutcome(side, Tools.mouseMove(side, X, Y, context));
+    const double elapsed = (platform.microseconds() - t0) / 1000.0;
+    ST[14]->setText(QString::fromStdString(framework::Format(elapsed, "0.00")) + " ms");
+}
+
+void WindowOverlay::CVbr_MouseExit(int side) { showOutcome(side, Tools.mouseExit(side)); }
+
+void WindowOverlay::showOutcome(int side, const interaction::Outcome& outcome) {
+    if (outcome.cursor) CVbr[side]->setMouseCursor(*outcome.cursor);
+    if (outcome.segment) {
+        // Drawn at once on both canvases: as stored on its own side, mapped on the other.
+        const int s = outcome.segment->side;
+        for (int k = 0; k < 2; ++k) {
+            framework::Graphics g = CVbr[k]->graphics();
+            g.useOldRenderer = NotSmoothLines;
+            DrawOneBR(g, s, k != s, outcome.segment->n);
+        }
+    }
+    if (outcome.linesBegun) UpdateLineButtons(*outcome.linesBegun);
+    if (outcome.restore || outcome.ghost) {
+        const int target = outcome.restore ? outcome.restore->side : outcome.ghost->side;
+        framework::Graphics g = CVbr[target]->graphics();
+        if (outcome.restore) restoreGhostBlock(g, *outcome.restore);
+        if (outcome.ghost) g.drawPicture(whitecursorpng, outcome.ghost->left, outcome.ghost->top);
+    }
+    if (outcome.fit) FindAlignment();
+    for (int k = 0; k < 2; ++k)
+        if (outcome.repaint[k]) CVbr[k]->refresh();
+}
+
+void WindowOverlay::restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block) {
+    const int w = interaction::GhostBlockWidth, h = interaction::GhostBlockHeight;
+    g.drawPicture(CVbackground[block.side], block.left, block.top, w, h, block.left, block.top, w, h);
+}

@@ -1,0 +1,55 @@
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "render/BackgroundPainter.h"
+#include "render/CanvasPainter.h"
+#include "render/ImageFit.h"
+#include "render/LinePainter.h"
+#include "workspace/WindowOverlay.h"
+
+void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
+    render::CanvasScene scene;
+    scene.side = side;
+    scene.mode = TP->currentIndex();
+    scene.background = &CVbackground[side];
+    scene.pairs = Points.view();
+    scene.lines = {Lines.segments(0), Lines.segments(1)};
+    scene.parameters = EFvalue;
+    scene.sideColors = {BRcolors[0], BRcolors[1]};
+    scene.canvasSize = CanvasSize;
+    scene.markerRadius = Tools.pointTool.PointsCircleSize;
+    scene.penSize = PenSize;
+    scene.notSmoothLines = NotSmoothLines;
+    render::PaintCanvas(g, scene);
+}
+
+void WindowOverlay::DrawLinesBR(framework::Graphics& g, int c, bool apply) {
+    const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
+    const render::LineStyle style{BRcolors[c], PenSize, NotSmoothLines, CanvasSize};
+    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? &terms : nullptr, style);
+}
+
+void WindowOverlay::DrawOneBR(framework::Graphics& g, int c, bool apply, int n) {
+    const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
+    const render::LineStyle style{BRcolors[c], PenSize, NotSmoothLines, CanvasSize};
+    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? &terms : nullptr, style);
+}
+
+void WindowOverlay::Event_Paint(framework::Graphics& g) {
+    render::DrawCanvasFrames(g, {CVbr[0]->geometry(), CVbr[1]->geometry()}, {BRcolors[0], BRcolors[1]});
+}
+
+void WindowOverlay::DrawBackground(int side) {
+    const bool hasImages = BRpcount[side] > 0;
+    const QImage* scaled = nullptr;
+    QPoint at;
+    if (hasImages) {
+        const framework::Picture& picture = BRpictures[side][POPbr[side]->currentIndex()];
+        const render::PixelRect dest = render::FitIntoSquare(picture.width(), picture.height(), CanvasSize);
+        if (dest.width > 0 && dest.height > 0) {
+            scaled = &scaledImages_[side].scaled(picture.image(), QSize(dest.width, dest.height));
+            at = QPoint(dest.left, dest.top);
+        }
+    }
+    render::ComposeBackground(CVbackground[side], side, hasImages, scaled, at, EFvalue);
+}

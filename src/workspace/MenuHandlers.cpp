@@ -1,0 +1,64 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "workspace/WindowOverlay.h"
+
+// Each menu command of the window is a few lines that call the operation doing the work.
+void WindowOverlay::AddMenuHandlers() {
+    auto& m = *menuBar_;
+    m.setWindowHandler("FileQuit", [] { QApplication::exit(0); });
+
+    m.setWindowHandler("EditResetParameters", [this] { ResetParameters(); });
+    m.setWindowHandler("EditClearAlignmentPoints", [this] { ClearAlignmentPoints(); });
+    m.setWindowHandler("EditClearBlue", [this] { ClearLines(0); });
+    m.setWindowHandler("EditClearRed", [this] { ClearLines(1); });
+    m.setWindowHandler("EditClearBoth", [this] {
+        ClearLines(0);
+        ClearLines(1);
+    });
+    m.setWindowHandler("EditClearBlueImages", [this] { ClearImages(0); });
+    m.setWindowHandler("EditClearRedImages", [this] { ClearImages(1); });
+    m.setWindowHandler("EditClearAllImages", [this] {
+        ClearImages(0);
+        ClearImages(1);
+    });
+    // The standard editing commands act on the focused parameter field.
+    auto onFocusedField = [](auto command) {
+        return [command] {
+            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) command(field);
+        };
+    };
+    m.setWindowHandler("EditUndo", onFocusedField([](QLineEdit* f) { f->undo(); }));
+    m.setWindowHandler("EditCut", onFocusedField([](QLineEdit* f) { f->cut(); }));
+    m.setWindowHandler("EditCopy", onFocusedField([](QLineEdit* f) { f->copy(); }));
+    m.setWindowHandler("EditPaste", onFocusedField([](QLineEdit* f) { f->paste(); }));
+    m.setWindowHandler("EditClear", onFocusedField([](QLineEdit* f) { f->del(); }));
+
+    struct Orientation {
+        const char* item;
+        int code;
+    };
+    for (auto [item, code] : {Orientation{"MirrorHor", 1}, Orientation{"MirrorVert", 2},
+                              Orientation{"RotateR90", 90}, Orientation{"RotateL90", 270},
+                              Orientation{"Rotate180", 180}}) {
+        m.setWindowHandler(QStringLiteral("AdjBlue") + item, [this, code = code] { RotateMirrorMenu(0, code); });
+        m.setWindowHandler(QStringLiteral("AdjRed") + item, [this, code = code] { RotateMirrorMenu(1, code); });
+    }
+    m.setWindowHandler("ImageDefineAlignment", [this] { TP->setCurrentIndex(0); });
+    m.setWindowHandler("ImageDrawLines", [this] { TP->setCurrentIndex(1); });
+    m.setWindowHandler("ImageNavigate", [this] { TP->setCurrentIndex(2); });
+    m.setWindowHandler("ImageAutoFit", [this, &m] {
+        m.setChecked("ImageAutoFit", !m.checked("ImageAutoFit"));
+        PBcalc->setVisible(!m.checked("ImageAutoFit"));
+    });
+
+    m.setWindowHandler("Size256", [this] { ResizeWindow(256); });
+    m.setWindowHandler("Size512", [this] { ResizeWindow(512); });
+    m.setWindowHandler("Size1024", [this] { ResizeWindow(1024); });
+    m.setWindowHandler("SizePen1", [this] { ChangePenSize(1); });
+    m.setWindowHandler("SizePen2", [this] { ChangePenSize(2); });
+    m.setWindowHandler("SizePen3", [this] { ChangePenSize(3); });
+    m.setWindowHandler("SizeSmoothLines", [this] { ToggleSmoothLines(); });
+}
