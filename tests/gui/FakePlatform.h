@@ -16,7 +16,12 @@ public:
     int availableScreenWidth() override { return screenWidth; }
     QStringList installedFonts() override { return fonts; }
     QString desktopFolder() override { return desktop; }
-    double microseconds() override { return clock; }
+    // Each reading advances the clock by clockStep.
+    double microseconds() override {
+        const double now = clock;
+        clock += clockStep;
+        return now;
+    }
 
     QStringList messages;
     QStringList dialogs;
@@ -25,6 +30,7 @@ public:
     QStringList fonts;
     QString desktop;
     double clock = 0;
+    double clockStep = 0;
 };
 
 // Installs a FakePlatform for its lifetime.
