@@ -18,24 +18,48 @@ Canvas::Canvas(int index, QWidget* parent) : QWidget(parent), index_(index) {
 
 void Canvas::refresh() {
     needsRepaint_ = true;
+    pendingArea_ = QRect();
     update();
+}
+
+void Canvas::refresh(const QRect& area) {
+    if (needsRepaint_ || drawnOutsidePaint_) {
+        refresh();
+        return;
+    }
+    const QRect inside = area & rect();
+    if (inside.isEmpty()) return;
+    pendingArea_ |= inside;
+    update(inside);
 }
 
 Graphics Canvas::graphics() {
     renderIfNeeded();
+    drawnOutsidePaint_ = true;
     return Graphics(&backing_, [this](const QRect& area) { update(area); });
 }
 
 void Canvas::renderIfNeeded() {
     if (backing_.size() != size()) {
         backing_ = QImage(size(), QImage::Format_RGB32);
+        backing_.fill(Qt::white);
         needsRepaint_ = true;
     }
-    if (!needsRepaint_) return;
+    QRect area;
+    if (needsRepaint_) {
+        area = rect();
+    } else if (!pendingArea_.isEmpty()) {
+        area = pendingArea_;
+    } else {
+        return;
+    }
     needsRepaint_ = false;
-    backing_.fill(Qt::white);
+    pendingArea_ = QRect();
+    if (area == rect()) drawnOutsidePaint_ = false;
+    if (!paintCovers_) QPainter(&backing_).fillRect(area, Qt::white);
     if (onPaint) {
         Graphics g(&backing_);
+        if (area != rect()) g.setClip(area);
         onPaint(g);
     }
 }

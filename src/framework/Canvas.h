@@ -42,10 +42,17 @@ public:
 
     // Later repaint with the background erased first: the paint handler runs again.
     void refresh();
+    // The same for a part of the canvas: the paint handler runs clipped to it. After drawing
+    // from outside the paint handler the whole canvas is repainted instead, so nothing drawn
+    // that way outlives a repaint.
+    void refresh(const QRect& area);
     // A drawing surface usable outside the paint handler.
     Graphics graphics();
 
     void setMouseCursor(MouseCursor cursor);
+    // The paint handler draws every pixel of the canvas: the erase before it would only be
+    // painted over, so it is left out.
+    void setPaintCoversCanvas(bool covers) { paintCovers_ = covers; }
 
     // Accept drags carrying pictures and files of these types.
     void acceptDrops(bool pictures, std::vector<FileType> types);
@@ -73,7 +80,10 @@ private:
     int index_;
     QImage backing_;
     bool needsRepaint_ = true;
+    QRect pendingArea_;
+    bool drawnOutsidePaint_ = false;
     bool pressTaken_ = false;
+    bool paintCovers_ = false;
     bool acceptPictures_ = false;
     std::vector<FileType> acceptedTypes_;
 };

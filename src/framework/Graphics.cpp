@@ -1,6 +1,7 @@
 #include "framework/Graphics.h"
 
 #include <QPen>
+#include <vector>
 
 #include "framework/Picture.h"
 
@@ -16,7 +17,8 @@ Graphics::Graphics(Graphics&& other) noexcept
       useOldRenderer(other.useOldRenderer),
       painter_(std::move(other.painter_)),
       touched_(std::move(other.touched_)),
-      touchedArea_(other.touchedArea_) {}
+      touchedArea_(other.touchedArea_),
+      stroke_(other.stroke_) {}
 
 Graphics::~Graphics() {
     if (!painter_) return;
@@ -25,6 +27,9 @@ Graphics::~Graphics() {
 }
 
 void Graphics::prepareStroke() {
+    const StrokeState wanted{penWidth, foreColor, !useOldRenderer};
+    if (wanted == stroke_) return;
+    stroke_ = wanted;
     QPen pen(QColor(foreColor.red, foreColor.green, foreColor.blue));
     pen.setWidthF(penWidth);
     pen.setCapStyle(Qt::SquareCap);
@@ -35,8 +40,11 @@ void Graphics::prepareStroke() {
 }
 
 void Graphics::touch(const QRectF& area) {
+    if (!touched_) return;  // nobody shows the drawn area
     touchedArea_ |= area.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
+
+void Graphics::setClip(const QRect& area) { painter_->setClipRect(area); }
 
 void Graphics::drawLine(int x1, int y1, int x2, int y2) {
     prepareStroke();
@@ -45,6 +53,21 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2) {
     const QPointF a(x1 + hx, y1 + hy), b(x2 + hx, y2 + hy);
     painter_->drawLine(a, b);
     touch(QRectF(a, b).normalized().adjusted(-hx, -hy, hx, hy));
+}
+
+void Graphics::drawLines(std::span<const Line> lines) {
+    if (lines.empty()) return;
+    prepareStroke();
+    const double hx = penWidth / 2.0, hy = penHeight / 2.0;
+    thread_local std::vector<QLineF> shifted;
+    shifted.clear();
+    QRectF bounds;
+    for (const Line& l : lines) {
+        shifted.emplace_back(l.x1 + hx, l.y1 + hy, l.x2 + hx, l.y2 + hy);
+        if (touched_) bounds |= QRectF(shifted.back().p1(), shifted.back().p2()).normalized();
+    }
+    painter_->drawLines(shifted.data(), static_cast<int>(shifted.size()));
+    touch(bounds.adjusted(-hx, -hy, hx, hy));
 }
 
 void Graphics::drawOval(int left, int top, int width, int height) {

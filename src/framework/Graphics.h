@@ -3,6 +3,7 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "framework/Color.h"
 
@@ -29,7 +30,16 @@ public:
     // True draws without anti-aliasing.
     bool useOldRenderer = false;
 
+    // Nothing is drawn outside this rectangle from now on.
+    void setClip(const QRect& area);
+
     void drawLine(int x1, int y1, int x2, int y2);
+    // Many lines with the same pen, one after the other: the same pixels as drawing them one by
+    // one, for less work per line.
+    struct Line {
+        int x1, y1, x2, y2;
+    };
+    void drawLines(std::span<const Line> lines);
     void drawOval(int left, int top, int width, int height);
     void drawRect(int left, int top, int width, int height);
     void fillRect(int left, int top, int width, int height);
@@ -39,7 +49,11 @@ public:
     void drawPicture(const Picture& picture, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
                      int sh);
 
-    QPainter& painter() { return *painter_; }
+    // The painter itself; whatever the caller sets on it, the next stroke sets its pen anew.
+    QPainter& painter() {
+        stroke_ = StrokeState{};
+        return *painter_;
+    }
 
 private:
     void prepareStroke();
@@ -48,6 +62,15 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::function<void(const QRect&)> touched_;
     QRect touchedArea_;
+    // The stroke settings last handed to the painter; a stroke with the same ones skips the
+    // painter's state change (thousands of line segments share one pen).
+    struct StrokeState {
+        int width = -1;
+        Color color;
+        bool antialiased = false;
+        friend bool operator==(const StrokeState&, const StrokeState&) = default;
+    };
+    StrokeState stroke_;
 };
 
 }  // namespace framework

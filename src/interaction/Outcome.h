@@ -33,11 +33,19 @@ struct NewSegment {
     int n = 0;     // its number in that side's store
 };
 
+// A point of the pressed side that a drag moved, and where it was: only the area its markers
+// covered before and cover now needs painting again.
+struct PointMove {
+    int pair = 0;
+    double fromX = 0.0, fromY = 0.0;  // canvas fractions
+};
+
 // What a canvas event changed, for the window to show.
 struct Outcome {
     bool takesPress = false;                  // a press: the canvas takes the drags and the release
     std::optional<framework::MouseCursor> cursor;  // new pointer of the canvas that got the event
     std::array<bool, 2> repaint{false, false};     // canvases to repaint with background erase
+    std::optional<PointMove> moved;                // or only this much of the pressed canvas
     bool fit = false;                         // run the best fit, which also repaints both canvases
     std::optional<NewSegment> segment;
     std::optional<int> linesBegun;            // side whose undo and clear buttons now apply

@@ -44,8 +44,9 @@ Outcome PointTool::drag(int side, int X, int Y, const Context& context) {
     Outcome outcome;
     if (!holdsPair()) return outcome;  // the pairs were cleared during the drag
     const double S = context.canvasSize;
+    outcome.moved = PointMove{CursorNearPoint, points_.PointBRx[side][CursorNearPoint],
+                              points_.PointBRy[side][CursorNearPoint]};
     points_.move(side, CursorNearPoint, X / S, Y / S);
-    outcome.repaint[side] = true;
     return outcome;
 }
 

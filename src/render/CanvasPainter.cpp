@@ -61,6 +61,21 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
     }
 }
 
+QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY) {
+    const int o = 1 - scene.side;
+    const double S = scene.canvasSize;
+    const int R = scene.markerRadius;
+    double ox = (o == 0 ? scene.pairs.blueX : scene.pairs.redX)[k];
+    double oy = (o == 0 ? scene.pairs.blueY : scene.pairs.redY)[k];
+    geometry::AnyShift(scene.parameters, ox, oy, o, true);
+    auto ring = [&](double x, double y) {
+        // The ring's box, grown by what anti-aliasing may touch beside it.
+        return QRect(ToInteger(x * S - R), ToInteger(y * S - R), 2 * R + 1, 2 * R + 1).adjusted(-2, -2, 2, 2);
+    };
+    // The connecting line runs between the two rings, inside the box holding both.
+    return ring(ownX, ownY) | ring(ox, oy);
+}
+
 void DrawCanvasFrames(framework::Graphics& g, const std::array<QRect, 2>& canvases,
                       const std::array<framework::Color, 2>& colors) {
     g.useOldRenderer = true;

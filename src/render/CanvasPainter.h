@@ -35,6 +35,10 @@ void PaintCanvas(framework::Graphics& g, const CanvasScene& scene);
 // on the side's own point. Later pairs paint over earlier ones.
 void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene);
 
+// The area of the canvas that pair k's markers and connecting line cover, with the canvas's own
+// point of the pair at (ownX, ownY) in canvas fractions.
+QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY);
+
 // The two-pixel frame hugging each canvas from outside, in its side's colour.
 void DrawCanvasFrames(framework::Graphics& g, const std::array<QRect, 2>& canvases,
                       const std::array<framework::Color, 2>& colors);

@@ -61,6 +61,14 @@ void WindowOverlay::showOutcome(int side, const interaction::Outcome& outcome) {
         if (outcome.restore) restoreGhostBlock(g, *outcome.restore);
         if (outcome.ghost) g.drawPicture(whitecursorpng, outcome.ghost->left, outcome.ghost->top);
     }
+    if (outcome.moved) {
+        // Only where the dragged point's markers were and are now.
+        const interaction::PointMove& m = *outcome.moved;
+        const render::CanvasScene scene = sceneOf(side);
+        CVbr[side]->refresh(render::MarkerArea(scene, m.pair, m.fromX, m.fromY) |
+                            render::MarkerArea(scene, m.pair, Points.PointBRx[side][m.pair],
+                                               Points.PointBRy[side][m.pair]));
+    }
     if (outcome.fit) FindAlignment();
     for (int k = 0; k < 2; ++k)
         if (outcome.repaint[k]) CVbr[k]->refresh();

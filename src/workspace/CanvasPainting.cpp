@@ -7,7 +7,9 @@
 #include "render/LinePainter.h"
 #include "workspace/WindowOverlay.h"
 
-void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
+void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) { render::PaintCanvas(g, sceneOf(side)); }
+
+render::CanvasScene WindowOverlay::sceneOf(int side) const {
     render::CanvasScene scene;
     scene.side = side;
     scene.mode = TP->currentIndex();
@@ -20,7 +22,7 @@ void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
     scene.markerRadius = Tools.pointTool.PointsCircleSize;
     scene.penSize = PenSize;
     scene.notSmoothLines = NotSmoothLines;
-    render::PaintCanvas(g, scene);
+    return scene;
 }
 
 void WindowOverlay::DrawLinesBR(framework::Graphics& g, int c, bool apply) {

@@ -85,6 +85,7 @@ void WindowOverlay::CreateControls() {
     for (int side = 0; side < 2; ++side) {
         CVbr[side] = new framework::Canvas(side, content_);
         CVbr[side]->onPaint = [this, side](framework::Graphics& g) { CVbr_Paint(side, g); };
+        CVbr[side]->setPaintCoversCanvas(true);  // the paint starts with the whole background
         CVbr[side]->onDrop = [this, side](const std::vector<framework::DropItem>& items) {
             CVbr_DropObject(side, items);
         };

@@ -13,6 +13,7 @@
 #include "interaction/AlignmentPoints.h"
 #include "interaction/CanvasTools.h"
 #include "interaction/LineStore.h"
+#include "render/CanvasPainter.h"
 #include "render/ScaledImageCache.h"
 
 class QCheckBox;
@@ -137,6 +138,8 @@ private:
     // Repaints the whole window, the canvases' contents included, with background erase.
     void RefreshWindow();
     interaction::Context canvasContext() const;
+    // What the canvas of `side` shows, as painting needs it.
+    render::CanvasScene sceneOf(int side) const;
     // Shows what a canvas event changed; `side` is the canvas that got the event.
     void showOutcome(int side, const interaction::Outcome& outcome);
     void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);

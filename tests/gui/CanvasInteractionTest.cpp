@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "geometry/Parameters.h"
 #include "gui/WindowFixture.h"
 
 namespace {
@@ -44,6 +45,14 @@ protected:
 };
 
 const QRgb Red = qRgb(255, 0, 0), White = qRgb(255, 255, 255);
+
+// What a full repaint of the canvas would show now.
+QImage FullPaint(WindowOverlay& w, int side) {
+    QImage surface(w.CanvasSize, w.CanvasSize, QImage::Format_RGB32);
+    framework::Graphics g(&surface);
+    w.CVbr_Paint(side, g);
+    return surface;
+}
 
 }  // namespace
 
@@ -177,4 +186,29 @@ TEST_F(CanvasInteraction, PositionsAreTruncatedTowardZero) {
     EXPECT_EQ(window->Lines.BRLines[0][0][1], 20 / 256.0);
     EXPECT_EQ(window->Lines.BRLines[0][1][2], 0.0);
     EXPECT_EQ(window->Lines.BRLines[0][1][3], 30 / 256.0);
+}
+
+TEST_F(CanvasInteraction, DraggingRepaintsOnlyAroundThePointWithTheSamePixelsAsAFullRepaint) {
+    window->menus().setChecked("ImageAutoFit", false);
+    window->EFvalue[geometry::BRotate] = 7;  // partners off their points: connecting lines show
+    for (auto [x, y] : {std::pair{40, 40}, {60, 50}, {200, 120}, {120, 200}}) {
+        click(0, x, y);
+        leave(0);
+    }
+    QApplication::processEvents();
+    int fullPaints = 0;
+    window->CVbr[0]->onPaint = [&, paint = window->CVbr[0]->onPaint](framework::Graphics& g) {
+        fullPaints += g.painter().clipBoundingRect().isEmpty();
+        paint(g);
+    };
+    press(0, 60, 50);
+    for (auto [x, y] : {std::pair{70, 60}, {110, 100}, {45, 42}, {-30, 80}, {150, 150}}) {
+        dragTo(0, x, y);
+        QApplication::processEvents();
+        ASSERT_EQ(window->CVbr[0]->backing(), FullPaint(*window, 0)) << "after a drag to " << x << "," << y;
+    }
+    EXPECT_EQ(fullPaints, 0);
+    release(0, 150, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(window->CVbr[0]->backing(), FullPaint(*window, 0));
 }

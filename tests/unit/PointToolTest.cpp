@@ -114,7 +114,10 @@ TEST_F(PointToolTest, DragMovesOnlyThePointOnTheDraggedCanvas) {
     click(1, 50, 50);
     tools.mouseDown(1, 52, 50, context);  // grabs the hovered pair
     const Outcome drag = tools.mouseDrag(1, 300, -20, context);  // follows outside the canvas too
-    EXPECT_EQ(drag.repaint, (std::array<bool, 2>{false, true}));
+    ASSERT_TRUE(drag.moved);  // only the pressed canvas changes, where the point was and is
+    EXPECT_EQ(drag.moved->pair, 0);
+    EXPECT_EQ(drag.moved->fromX, 50 / 256.0);
+    EXPECT_EQ(drag.repaint, (std::array<bool, 2>{false, false}));
     EXPECT_EQ(points.upperBound(), 0);
     EXPECT_EQ(points.PointBRx[1][0], 300 / 256.0);
     EXPECT_EQ(points.PointBRy[1][0], -20 / 256.0);
@@ -145,7 +148,7 @@ TEST_F(PointToolTest, StaleHoverNeverAddressesAMissingPair) {
     click(0, 100, 100);  // hovering pair 0
     ASSERT_TRUE(hovering());
     points.clear();  // cleared by a shortcut while the pointer rests there
-    EXPECT_TRUE(tools.mouseDrag(0, 10, 10, context).repaint == (std::array<bool, 2>{false, false}));
+    EXPECT_FALSE(tools.mouseDrag(0, 10, 10, context).moved);
     tools.mouseUp(0, 10, 10, context);
     EXPECT_EQ(points.upperBound(), -1);
 

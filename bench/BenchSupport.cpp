@@ -1,0 +1,34 @@
+#include "BenchSupport.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "framework/Platform.h"
+
+namespace bench {
+
+QImage Photograph() {
+    QImage image(PhotoWidth, PhotoHeight, QImage::Format_RGB32);
+    for (int y = 0; y < PhotoHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < PhotoWidth; ++x) {
+            const int texture = ((x * 7919 + y * 104729) >> 3) & 15;
+            line[x] = qRgb((x / 24 + texture) & 255, (y / 16 + texture) & 255, ((x + y) / 40) & 255);
+        }
+    }
+    return image;
+}
+
+namespace {
+class ConsolePlatform : public framework::QtPlatformServices {
+public:
+    void messageBox(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    framework::DialogButton messageDialog(QWidget*, const framework::MessageDialogText&) override {
+        return framework::DialogButton::Cancel;
+    }
+};
+}  // namespace
+
+void UseConsolePlatform() { framework::SetPlatform(std::make_unique<ConsolePlatform>()); }
+
+}  // namespace bench

@@ -1,0 +1,150 @@
+// What the hands feel, at display size 1024 with a 24-megapixel photograph on each side: the
+// ghost pointer's update, a line segment drawn at once on both canvases, the hover test over
+// 10,000 pairs, a point dragged with "Auto Fit" off (with the repaint it asks for), and the full
+// repaint of both canvases holding 2 x 10,001 segments.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImageWriter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+#include "BenchSupport.h"
+#include "render/ImageLoader.h"
+#include "workspace/WindowOverlay.h"
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<WindowOverlay> window;
+
+    Fixture() {
+        const QString jpeg = dir.filePath("photo.jpg");
+        QImageWriter(jpeg, "JPEG").write(bench::Photograph());
+        window = std::make_unique<WindowOverlay>();
+        window->ResizeWindow(1024);
+        window->show();
+        window->EFvalue[2] = 3;  // a slight rotation, so every mapping does real work
+        for (int side = 0; side < 2; ++side) window->CVbr_DropObject(side, {{true, jpeg}});
+        QApplication::processEvents();
+    }
+    void mode(int tab) {
+        window->TP->setCurrentIndex(tab);
+        QApplication::processEvents();
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void GhostUpdate(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.mode(2);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        f.window->CVbr_MouseMove(i & 1, 200 + (i & 511), 300 + ((i >> 3) & 255));
+    }
+}
+
+void SegmentDrawnAtOnce(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(1);
+    w.PenSize = 2;
+    w.CVbr_MouseDown(0, 100, 100);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        if (w.Lines.BRCount[0] == WindowOverlay::MaxSegmentIndex) w.Lines.BRCount[0] = 0;
+        w.CVbr_MouseDrag(0, 100 + (i & 511), 100 + ((i * 7) & 511));
+    }
+    w.ClearLines(0);
+}
+
+void HoverOver10000Pairs(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(0);
+    for (int k = 0; k < 10000; ++k) {
+        const double x = (k % 100) / 100.0, y = (k / 100) / 100.0;
+        for (int side = 0; side < 2; ++side) {
+            w.Points.PointBRx[side].push_back(x);
+            w.Points.PointBRy[side].push_back(y);
+        }
+    }
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        w.CVbr_MouseMove(1, (i * 13) & 1023, (i * 29) & 1023);
+    }
+    w.ClearAlignmentPoints();
+}
+
+void DragOnePointWithoutAutoFit(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(0);
+    w.menus().setChecked("ImageAutoFit", false);
+    for (int k = 0; k < 20; ++k) w.Points.add(0, 0.05 * k, 0.5, w.EFvalue);
+    w.CVbr_MouseMove(0, 512, 512);
+    w.CVbr_MouseDown(0, 512, 512);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        w.CVbr_MouseDrag(0, 300 + (i & 255), 400 + (i & 127));
+        QApplication::processEvents();  // the repaint the drag asked for
+    }
+    w.CVbr_MouseUp(0, 512, 512);
+    w.menus().setChecked("ImageAutoFit", true);
+    w.ClearAlignmentPoints();
+}
+
+void FullRepaintOfBothCanvasesWithAllLines(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(1);
+    w.PenSize = 3;
+    w.NotSmoothLines = false;
+    for (int side = 0; side < 2; ++side) {
+        w.Lines.BRCount[side] = WindowOverlay::MaxSegmentIndex;
+        for (int n = 0; n <= WindowOverlay::MaxSegmentIndex; ++n) {
+            const double t = n / 10000.0;
+            w.Lines.BRLines[side][n] = {0.5 + 0.4 * std::cos(t * 60), 0.5 + 0.4 * std::sin(t * 50),
+                                        0.5 + 0.4 * std::cos((t + 0.0001) * 60),
+                                        0.5 + 0.4 * std::sin((t + 0.0001) * 50), n % 100 == 0 ? 1.0 : 0.0};
+        }
+    }
+    QImage surface(1024, 1024, QImage::Format_RGB32);
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            framework::Graphics g(&surface);
+            w.CVbr_Paint(side, g);
+        }
+    }
+    w.Lines.BRCount = {-1, -1};
+}
+
+}  // namespace
+
+BENCHMARK(GhostUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SegmentDrawnAtOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HoverOver10000Pairs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DragOnePointWithoutAutoFit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::UseConsolePlatform();
+    render::AllowLargeImages();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
