@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <random>
 
 #include "framework/Canvas.h"
 #include "framework/Graphics.h"
@@ -88,4 +89,43 @@ TEST(WindowInstance, OneInstanceUntilClosed) {
     EXPECT_TRUE(instance.exists());
     second.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Graphics, ManyLinesAtOnceGiveThePixelsOfDrawingThemOneByOne) {
+    // Short and long lines, some leaving the picture, over a shaded picture so that every blend
+    // shows.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> anywhere(-20, 320), step(-6, 6);
+    std::vector<framework::Graphics::Line> lines;
+    for (int i = 0; i < 6000; ++i) {
+        const int x = anywhere(random), y = i % 3 == 0 ? 145 + step(random) : anywhere(random);
+        const bool longOne = i % 50 == 0;
+        lines.push_back({x, y, x + step(random) * (longOne ? 40 : 1), y + step(random) * (longOne ? 40 : 1)});
+    }
+    QImage shaded(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) shaded.setPixel(x, y, qRgb(x * 255 / 300, y * 255 / 300, 128));
+
+    for (bool oldRenderer : {false, true}) {
+        for (int pen = 1; pen <= 3; ++pen) {
+            SCOPED_TRACE(testing::Message() << "pen " << pen << (oldRenderer ? ", old renderer" : ""));
+            QImage together = shaded.copy(), oneByOne = shaded.copy();
+            auto prepare = [&](framework::Graphics& g) {
+                g.penWidth = g.penHeight = pen;
+                g.foreColor = Color{0, 0, 255};
+                g.useOldRenderer = oldRenderer;
+            };
+            {
+                framework::Graphics g(&together);
+                prepare(g);
+                g.drawLines(lines);
+            }
+            {
+                framework::Graphics g(&oneByOne);
+                prepare(g);
+                for (const auto& l : lines) g.drawLine(l.x1, l.y1, l.x2, l.y2);
+            }
+            ASSERT_EQ(together, oneByOne);
+        }
+    }
 }
