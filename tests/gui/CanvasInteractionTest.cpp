@@ -212,3 +212,31 @@ TEST_F(CanvasInteraction, DraggingRepaintsOnlyAroundThePointWithTheSamePixelsAsA
     QApplication::processEvents();
     EXPECT_EQ(window->CVbr[0]->backing(), FullPaint(*window, 0));
 }
+
+TEST_F(CanvasInteraction, PenAndSmoothingItemsSetTheLinesAndTheirCheckMarks) {
+    framework::MenuBar& m = window->menus();
+    for (int pen : {3, 1, 2}) {
+        m.choose(QStringLiteral("SizePen%1").arg(pen));
+        EXPECT_EQ(window->PenSize, pen);
+        for (int other = 1; other <= 3; ++other)
+            EXPECT_EQ(m.checked(QStringLiteral("SizePen%1").arg(other)), other == pen);
+    }
+    EXPECT_TRUE(m.checked("SizeSmoothLines"));
+    m.choose("SizeSmoothLines");
+    EXPECT_FALSE(m.checked("SizeSmoothLines"));
+    EXPECT_TRUE(window->NotSmoothLines);
+    m.choose("SizeSmoothLines");
+    EXPECT_TRUE(m.checked("SizeSmoothLines"));
+    EXPECT_FALSE(window->NotSmoothLines);
+}
+
+TEST_F(CanvasInteraction, ClearingThePointsForgetsTheHoverAndBlanksTheFitLine) {
+    click(0, 100, 100);  // the pointer rests on pair 0
+    window->ST[12]->setText("5");
+    window->menus().choose("EditClearAlignmentPoints");
+    EXPECT_EQ(window->Points.upperBound(), -1);
+    EXPECT_TRUE(window->Tools.pointTool.CursorIsNormal);
+    EXPECT_EQ(window->ST[12]->text(), "");
+    click(0, 100, 100);  // adds a new pair rather than grabbing the gone one
+    EXPECT_EQ(window->Points.upperBound(), 0);
+}
