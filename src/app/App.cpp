@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "Version.h"
+#include "app/AboutBox.h"
 #include "app/GlobalUniversal.h"
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
@@ -16,3 +17,5 @@ void App::Event_Open() {
     GlobalUniversal::AppName = "Tessaro";
     GlobalUniversal::AppDescription = "A program to graphically align raster images.";
 }
+
+void App::_FileAboutTessaro_Action() { ShowAboutBox(); }

@@ -9,4 +9,6 @@ public:
 
     // Sets the three program constants.
     void Event_Open();
+    // "About Tessaro...", wherever it is chosen.
+    void _FileAboutTessaro_Action();
 };

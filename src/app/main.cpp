@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "app/App.h"
+#include "framework/MenuBar.h"
 #include "framework/Platform.h"
 #include "framework/WindowInstance.h"
 #include "geometry/Diagnostics.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         framework::Platform().messageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     });
     QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
+    framework::MenuBar::setApplicationHandler("FileAboutTessaro", [&app] { app._FileAboutTessaro_Action(); });
 
     static framework::WindowInstance<WindowOverlay> mainWindow;
     mainWindow.get().show();

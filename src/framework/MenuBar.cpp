@@ -32,6 +32,7 @@ MenuBar::MenuBar(const std::vector<MenuItemDefinition>& items) : bar_(new QMenuB
         } else {
             QAction* action = parent->addAction(row.caption);
             action->setObjectName(row.name);
+            action->setMenuRole(row.role);
             if (!row.shortcut.isEmpty()) action->setShortcut(ShortcutFromText(row.shortcut));
             // The check mark belongs to the program: a click must not toggle it by itself.
             QObject::connect(action, &QAction::triggered, action, [this, action, name = row.name] {

@@ -17,6 +17,8 @@ struct MenuItemDefinition {
     QString shortcut;  // as shown, "Cmd+N"; Cmd is the command key (Ctrl off the Mac)
     QString parent;    // the name of the menu or submenu holding the item; empty for a menu title
     bool submenu = false;
+    // Where the platform puts the item: About and Quit go to the application menu on the Mac.
+    QAction::MenuRole role = QAction::NoRole;
 };
 
 // A menu bar built from a table. Items are found by name; each has a check mark, and a handler

@@ -1,5 +1,8 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include "framework/Platform.h"
 
 #include "workspace/WindowOverlay.h"
 
@@ -25,4 +28,19 @@ void WindowOverlay::UpdateLineButtons(int side) {
     const bool hasLines = Lines.hasLines(side);
     UndoBr[side]->setEnabled(hasLines);
     ClearLinesBR[side]->setEnabled(hasLines);
+}
+
+void WindowOverlay::_FileNewEraseAll_Action() {
+    const framework::DialogButton answer = framework::Platform().messageDialog(
+        this, {QStringLiteral("Are you sure you want to erase all and start over?"),
+               QStringLiteral("All images, lines, alignment points and parameters will be cleared.")});
+    if (answer != framework::DialogButton::Affirmative) return;
+    for (int side = 0; side < 2; ++side) {
+        ClearImages(side);
+        Lines.clear(side);  // the repaints below show it
+        UpdateLineButtons(side);
+    }
+    ClearAlignmentPoints();
+    ResetParameters();
+    TP->setCurrentIndex(0);
 }

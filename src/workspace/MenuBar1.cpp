@@ -3,12 +3,12 @@
 const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
     static const std::vector<framework::MenuItemDefinition> items{
         {"FileMenu", "&File", "", "", false},
-        {"FileAboutTessaro", "About Tessaro...", "", "FileMenu", false},
+        {"FileAboutTessaro", "About Tessaro...", "", "FileMenu", false, QAction::AboutRole},
         {"FileNewEraseAll", "New (Erase All)", "Cmd+N", "FileMenu", false},
         {"UntitledSeparator3", "-", "", "FileMenu", false},
         {"FileSaveAsImage", "Save As Image", "Cmd+S", "FileMenu", false},
         {"UntitledItem", "-", "", "FileMenu", false},
-        {"FileQuit", "Quit", "Cmd+Q", "FileMenu", false},
+        {"FileQuit", "Quit", "Cmd+Q", "FileMenu", false, QAction::QuitRole},
 
         {"EditMenu", "&Edit", "", "", false},
         {"EditUndo", "&Undo", "Cmd+Z", "EditMenu", false},

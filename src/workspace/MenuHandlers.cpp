@@ -8,6 +8,8 @@
 // Each menu command of the window is a few lines that call the operation doing the work.
 void WindowOverlay::AddMenuHandlers() {
     auto& m = *menuBar_;
+    m.setWindowHandler("FileNewEraseAll", [this] { _FileNewEraseAll_Action(); });
+    m.setWindowHandler("FileSaveAsImage", [this] { _FileSaveAsImage_Action(); });
     m.setWindowHandler("FileQuit", [] { QApplication::exit(0); });
 
     m.setWindowHandler("EditResetParameters", [this] { ResetParameters(); });

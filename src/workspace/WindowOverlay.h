@@ -113,6 +113,10 @@ public:
     void CVbr_MouseMove(int side, int X, int Y);
     void CVbr_MouseExit(int side);
 
+    // ---- File commands ----
+    void _FileNewEraseAll_Action();
+    void _FileSaveAsImage_Action();
+
     // ---- Points and lines ----
     void ClearAlignmentPoints();
     void ClearLines(int side);

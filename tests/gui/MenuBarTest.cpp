@@ -68,3 +68,10 @@ TEST(MenuBar, CheckMarksBelongToTheProgramAndHandlersRunByScope) {
     EXPECT_EQ(appRuns, 1);
     framework::MenuBar::setApplicationHandler("FileAboutTessaro", {});
 }
+
+TEST(MenuBar, AboutAndQuitGoWhereThePlatformPutsThem) {
+    framework::MenuBar bar(MenuBar1Items());
+    EXPECT_EQ(bar.item("FileAboutTessaro")->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(bar.item("FileQuit")->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(bar.item("FileSaveAsImage")->menuRole(), QAction::NoRole);
+}
