@@ -1,22 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tessaro and starts it.
+# Installs what is missing, builds Tessaro and starts it (extra arguments go to the program:
+# scripts/run.sh blue.png red.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "run.sh: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Tessaro is a desktop program: run this from a graphical session." >&2
+  exit 1
+fi
 scripts/install-deps.sh
 scripts/build.sh
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  # No display here: run on a private virtual screen so the program still starts.
-  echo "No display found; starting Tessaro on a virtual X screen (Xvfb)."
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1920x1080x24 -nolisten tcp &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null' EXIT
-  read -r -t 20 -u "$fd" number
-  export DISPLAY=":$number"
-  build/src/tessaro &
-  app=$!
-  trap 'kill $app $xvfb 2>/dev/null' EXIT INT TERM
-  wait $app
-  exit
-fi
-exec build/src/tessaro
+exec build/src/tessaro "$@"

@@ -1,11 +1,19 @@
 #include "app/App.h"
 
+#include <QIcon>
+#include <QPixmap>
+
 #include "Version.h"
 #include "app/AboutBox.h"
 #include "app/GlobalUniversal.h"
+#include "render/AppIcon.h"
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Tessaro");
+    setDesktopFileName("org.tessaro.Tessaro");
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(render::AppIcon(size)));
+    setWindowIcon(icon);
     setApplicationVersion(QStringLiteral("%1.%2.%3")
                               .arg(tessaro::version::Major)
                               .arg(tessaro::version::Minor)

@@ -1,6 +1,9 @@
+#include <QIcon>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "framework/MenuBar.h"
 #include "framework/Platform.h"
 #include "framework/WindowInstance.h"
@@ -9,6 +12,15 @@
 #include "workspace/WindowOverlay.h"
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = ParseCommandLine(arguments);
+    if (command.exitCode) {
+        std::fputs(qPrintable(command.output), stdout);
+        std::fputs(qPrintable(command.errors), stderr);
+        return *command.exitCode;
+    }
+
     App app(argc, argv);
     render::AllowLargeImages();
     // Programming errors found by the geometry routines are shown like every other message.
@@ -19,6 +31,10 @@ int main(int argc, char** argv) {
     framework::MenuBar::setApplicationHandler("FileAboutTessaro", [&app] { app._FileAboutTessaro_Action(); });
 
     static framework::WindowInstance<WindowOverlay> mainWindow;
-    mainWindow.get().show();
+    WindowOverlay& window = mainWindow.get();
+    window.show();
+    // Images named on the command line open as if dropped on their side.
+    if (!command.blueImage.isEmpty()) window.CVbr_DropObject(0, {{true, command.blueImage}});
+    if (!command.redImage.isEmpty()) window.CVbr_DropObject(1, {{true, command.redImage}});
     return app.exec();
 }

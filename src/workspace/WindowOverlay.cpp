@@ -136,6 +136,7 @@ void WindowOverlay::CreateControls() {
         EF[i]->setStyleSheet("QLineEdit { color: black; background: white; padding: 0px; }");
         place(EF[i], fields[i].fieldRect, 0, true);
         connect(EF[i], &QLineEdit::textChanged, this, [this, i] { EF_TextChange(i); });
+        ST[i]->setBuddy(EF[i]);  // screen readers name the field by its caption
     }
 
     PBcalc = pushButton("Find Best Fit", QRect(42, 369, 151, 20), 0);

@@ -121,3 +121,8 @@ TEST_F(WindowLayout, UntestedSizeIsReportedAndAppliedAnyway) {
     EXPECT_EQ(window->CVbackground[0].width(), 300);
     for (const char* item : {"Size256", "Size512", "Size1024"}) EXPECT_FALSE(window->menus().checked(item));
 }
+
+TEST_F(WindowLayout, EachParameterCaptionNamesItsField) {
+    open();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(window->ST[i]->buddy(), window->EF[i]) << window->ST[i]->text().toStdString();
+}
