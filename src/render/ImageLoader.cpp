@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
+#include <span>
 
+#include "render/FileChecks.h"
 #include "render/PictDecoder.h"
 
 namespace render {
@@ -15,16 +18,33 @@ bool HasPictExtension(const QString& path) {
     return suffix == "pict" || suffix == "pic" || suffix == "pct";
 }
 
-// A JPEG's entropy-coded data cannot hold an end-of-image marker, so a file whose last scan is
-// not followed by one was cut short. (libjpeg pads such files with grey and reports success.)
-bool JpegIsComplete(const QByteArray& data) {
-    const qsizetype lastScan = data.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype end = data.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    return lastScan >= 0 && end > lastScan;
+// The formats the canvases accept and Qt reads; a claim of any other format by one of Qt's
+// readers (some recognise almost anything) does not count.
+bool IsQtFormat(const QByteArray& format) {
+    return format == "gif" || format == "jpeg" || format == "png" || format == "tiff" || format == "bmp";
 }
 
-// Transparent areas show as white, like the canvas around the image.
-QImage Opaque(QImage image) {
+QString TooLarge(qint64 width, qint64 height) {
+    return QStringLiteral("The image is too large to open (%1 × %2 pixels; at most 1 GiB of pixels).")
+        .arg(width)
+        .arg(height);
+}
+
+bool OverTheLimit(qint64 width, qint64 height) { return width > 0 && height > 0 && width * height * 4 > MaxDecodedBytes; }
+
+// The size the longer edge of `size` is brought down to, at least one pixel each way.
+QSize KeptSize(QSize size) {
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= MaxKeptEdge) return size;
+    const double scale = double(MaxKeptEdge) / longer;
+    return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
+}
+
+// The kept pixels, 32 bits and opaque: transparent areas show as white, like the canvas.
+QImage Kept(QImage image) {
+    const QSize kept = KeptSize(image.size());
+    if (kept != image.size()) image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull()) return {};
     if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
     QImage opaque(image.size(), QImage::Format_RGB32);
     if (opaque.isNull()) return {};
@@ -34,10 +54,42 @@ QImage Opaque(QImage image) {
     return opaque;
 }
 
-QString TooLarge(QSize size) {
-    return QStringLiteral("The image is too large to open (%1 × %2 pixels; at most 1 GiB of pixels).")
-        .arg(size.width())
-        .arg(size.height());
+LoadedImage Refused(const QString& reason) { return {{}, {}, reason}; }
+
+LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArray& format) {
+    const FileInspection inspection = InspectImageFile(format.toStdString(), data);
+    if (OverTheLimit(inspection.width, inspection.height)) return Refused(TooLarge(inspection.width, inspection.height));
+    if (inspection.cutShort)
+        return Refused(QStringLiteral("The %1 data is incomplete (the file was cut short).").arg(QString::fromLatin1(format.toUpper())));
+
+    file.seek(0);
+    QImageReader reader(&file, format);
+    reader.setAutoTransform(true);  // honour the orientation a camera recorded
+    const QSize stored = reader.size();
+    if (stored.isValid() && OverTheLimit(stored.width(), stored.height()))
+        return Refused(TooLarge(stored.width(), stored.height()));
+    // Decoded straight at the kept size where the reader can (JPEG at 1/2, 1/4, 1/8).
+    if (stored.isValid() && KeptSize(stored) != stored) reader.setScaledSize(KeptSize(stored));
+
+    QImage image = reader.read();
+    if (image.isNull())
+        return Refused(QStringLiteral("The image data cannot be decoded (%1).").arg(reader.errorString()));
+    QSize size = stored.isValid() ? stored : image.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    image = Kept(std::move(image));
+    if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
+    return {image, size, {}};
+}
+
+LoadedImage LoadPict(std::span<const uchar> data) {
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                                     static_cast<qsizetype>(data.size()));
+    PictResult pict = DecodePict(bytes, MaxDecodedBytes);
+    if (pict.image.isNull()) return Refused(pict.error);
+    const QSize size = pict.image.size();
+    QImage kept = Kept(std::move(pict.image));
+    if (kept.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
+    return {kept, size, {}};
 }
 
 }  // namespace
@@ -49,53 +101,33 @@ void AllowLargeImages() {
 }
 
 LoadedImage LoadImageFile(const QString& path) {
+    const QFileInfo info(path);
+    // A folder, a pipe or a device is no image, and opening a pipe would wait for a writer.
+    if (info.exists() && !info.isFile()) return Refused(QStringLiteral("It is not a file."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("It cannot be read: %1.").arg(file.errorString())};
-    if (file.size() == 0) return {{}, QStringLiteral("The file is empty.")};
+        return Refused(QStringLiteral("It cannot be read: %1.").arg(file.errorString()));
+    if (file.size() == 0) return Refused(QStringLiteral("The file is empty."));
 
-    // The start is enough to recognise a PICT picture; other files are decoded from the file
-    // itself, without a copy in memory.
-    const QByteArray head = file.peek(1024);
-    if (HasPictExtension(path) || LooksLikePict(head)) {
-        const QByteArray data = file.readAll();
+    // The checks walk the whole file: mapped, it costs no copy.
+    QByteArray copy;
+    std::span<const uchar> data;
+    if (const uchar* mapped = file.map(0, file.size())) {
+        data = {mapped, static_cast<std::size_t>(file.size())};
+    } else {
+        copy = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return {{}, QStringLiteral("It cannot be read: %1.").arg(file.errorString())};
-        PictResult pict = DecodePict(data, MaxDecodedBytes);
-        if (pict.image.isNull()) return {{}, pict.error};
-        return {pict.image, {}};
+            return Refused(QStringLiteral("It cannot be read: %1.").arg(file.errorString()));
+        data = {reinterpret_cast<const uchar*>(copy.constData()), static_cast<std::size_t>(copy.size())};
     }
 
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);  // honour the orientation a camera recorded
-    const QByteArray format = reader.format();
-    if (format.isEmpty()) return {{}, QStringLiteral("It is not an image of a kind Tessaro reads.")};
-    const QSize size = reader.size();
-    if (size.isValid() && qint64{size.width()} * size.height() * 4 > MaxDecodedBytes)
-        return {{}, TooLarge(size)};
-    if (format == "jpeg") {
-        // Mapping the file leaves the reader's position alone; reading it must restore it.
-        bool complete = false;
-        if (const uchar* mapped = file.map(0, file.size())) {
-            complete = JpegIsComplete(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()));
-            file.unmap(const_cast<uchar*>(mapped));
-        } else {
-            const qint64 position = file.pos();
-            file.seek(0);
-            complete = JpegIsComplete(file.readAll());
-            file.seek(position);
-        }
-        if (!complete) return {{}, QStringLiteral("The JPEG data is incomplete (the file was cut short).")};
-    }
-
-    QImage image = reader.read();
-    if (image.isNull()) {
-        const QString reason = reader.errorString();
-        return {{}, QStringLiteral("The image data cannot be decoded (%1).").arg(reason)};
-    }
-    image = Opaque(std::move(image));
-    if (image.isNull()) return {{}, QStringLiteral("Not enough memory to open the image.")};
-    return {image, {}};
+    // Qt's readers decide by the content; only a file none of them claims may be a PICT.
+    const QByteArray format = QImageReader(&file).format();
+    if (IsQtFormat(format)) return LoadWithQt(file, data, format);
+    const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                                    static_cast<qsizetype>(std::min<std::size_t>(data.size(), 1024)));
+    if (HasPictExtension(path) || LooksLikePict(head)) return LoadPict(data);
+    return Refused(QStringLiteral("It is not an image of a kind Tessaro reads."));
 }
 
 }  // namespace render

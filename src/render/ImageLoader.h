@@ -1,20 +1,27 @@
 #pragma once
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace render {
 
 // The largest image that opens: 1 GiB of decoded 32-bit pixels (16000 x 16000 and more).
 inline constexpr qint64 MaxDecodedBytes = qint64{1} << 30;
+// The longest edge of the pixels kept of an image: the largest canvas shows no more.
+inline constexpr int MaxKeptEdge = 1024;
 
 struct LoadedImage {
-    QImage image;  // 32 bits per pixel, opaque; null when the file could not be opened
-    QString error;  // why, for the user
+    // The kept pixels: 32 bits, opaque, the image reduced so that its longer edge is at most
+    // MaxKeptEdge (at least one pixel each way); null when the file could not be opened.
+    QImage image;
+    QSize size;     // the image's own width and height, upright as shown
+    QString error;  // why it could not be opened, for the user
 };
 
-// Opens an image file: GIF, JPEG, PNG, TIFF and BMP through Qt's readers, PICT through our own
-// decoder (recognised by its extension or its header). Files that are unreadable, not images,
-// corrupt, truncated or larger than MaxDecodedBytes are refused with a reason.
+// Opens an image file: GIF, JPEG, PNG, TIFF and BMP through Qt's readers (decoded at the kept
+// size where the reader can), and PICT, which no Qt reader claims, through our own decoder.
+// Only regular files are opened. Files that are unreadable, not images, corrupt, cut short or
+// larger than MaxDecodedBytes are refused with a reason.
 LoadedImage LoadImageFile(const QString& path);
 
 // Raises Qt's decoding limit to MaxDecodedBytes; called once at start-up.

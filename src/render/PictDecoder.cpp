@@ -176,13 +176,63 @@ const uchar* ReadPackedRow(ByteReader& in, int rowBytes, std::size_t* size) {
     return in.bytes(*size);
 }
 
-// Decodes the pixels of a bits opcode into an image of the bounds' size.
+// How a source rectangle is drawn into a destination rectangle of the picture: picture pixel
+// (x, y) shows source pixel (sourceX(x), sourceY(y)), the nearest one when the sizes differ.
+struct Placement {
+    Rect frame, src, dst;
+
+    bool empty() const { return src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0; }
+    // The picture pixels covered: [x0, x1) x [y0, y1).
+    int x0() const { return std::max(0, dst.left - frame.left); }
+    int x1() const { return std::min(frame.width(), dst.right - frame.left); }
+    int y0() const { return std::max(0, dst.top - frame.top); }
+    int y1() const { return std::min(frame.height(), dst.bottom - frame.top); }
+    qint64 sourceX(int x) const {
+        return src.left + (qint64{x} + frame.left - dst.left) * src.width() / dst.width();
+    }
+    qint64 sourceY(int y) const {
+        return src.top + (qint64{y} + frame.top - dst.top) * src.height() / dst.height();
+    }
+};
+
+// The pixels of an element that the picture shows: at most one per picture pixel, however large
+// the element says it is. Element row y is kept as row rowSlot[y] of the kept pixels (-1: not
+// kept); element column x as column columnSlot[x]; `columns` lists the kept columns in order.
+struct Sampling {
+    std::vector<int> rowSlot, columnSlot, columns;
+    int rows = 0;
+};
+
+Sampling SampleOf(const Placement& p, const Rect& bounds) {
+    Sampling s;
+    s.rowSlot.assign(static_cast<std::size_t>(std::max(0, bounds.height())), -1);
+    s.columnSlot.assign(static_cast<std::size_t>(std::max(0, bounds.width())), -1);
+    if (p.empty()) return s;
+    for (int y = p.y0(); y < p.y1(); ++y) {
+        const qint64 sy = p.sourceY(y) - bounds.top;
+        if (sy >= 0 && sy < bounds.height() && s.rowSlot[sy] < 0) s.rowSlot[sy] = s.rows++;
+    }
+    constexpr int Marked = -2;
+    for (int x = p.x0(); x < p.x1(); ++x) {
+        const qint64 sx = p.sourceX(x) - bounds.left;
+        if (sx >= 0 && sx < bounds.width()) s.columnSlot[sx] = Marked;
+    }
+    for (int x = 0; x < bounds.width(); ++x)
+        if (s.columnSlot[x] == Marked) {
+            s.columnSlot[x] = static_cast<int>(s.columns.size());
+            s.columns.push_back(x);
+        }
+    return s;
+}
+
+// Decodes the pixels of a bits opcode that the sampling keeps into an image of the kept columns
+// and rows. Every row is read to find the next, but only kept rows are unpacked and only kept
+// pixels stored: an element far larger than the picture costs what its data and the picture
+// cost, not what its declared size would.
 QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table, bool direct,
-                  qint64 maxImageBytes) {
+                  const Sampling& keep) {
     const int width = h.bounds.width(), height = h.bounds.height();
     if (width <= 0 || height <= 0) Fail(QStringLiteral("A picture element has no size."));
-    if (static_cast<qint64>(width) * height * 4 > maxImageBytes)
-        Fail(QStringLiteral("A picture element is too large."));
 
     const int pixelSize = h.isPixMap ? h.pixelSize : 1;
     int packType = h.packType;
@@ -214,53 +264,65 @@ QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table
     if (static_cast<std::size_t>(height) * std::max<std::size_t>(leastRowBytes, 1) > in.remaining())
         Fail(QStringLiteral("The file ends in the middle of the picture."));
 
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) Fail(QStringLiteral("Not enough memory for the picture."));
+    QImage image;
+    if (!keep.columns.empty() && keep.rows > 0) {
+        image = QImage(static_cast<int>(keep.columns.size()), keep.rows, QImage::Format_RGB32);
+        if (image.isNull()) Fail(QStringLiteral("Not enough memory for the picture."));
+    }
     const int planeCount = planar ? std::max(3, std::min(h.cmpCount, 4)) : 1;
-    std::vector<uchar> row(static_cast<std::size_t>(
-        std::max({h.rowBytes, width * 4, width * planeCount})));
+    std::vector<uchar> row;
+    const std::vector<int>& columns = keep.columns;
 
     for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int slot = image.isNull() || keep.rowSlot.empty() ? -1 : keep.rowSlot[y];
+        const bool kept = slot >= 0;
         if (direct && pixelSize == 32 && packType == 2) {
             const uchar* p = in.bytes(static_cast<std::size_t>(width) * 3);
-            for (int x = 0; x < width; ++x) out[x] = qRgb(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+            if (!kept) continue;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(slot));
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                const int x = columns[j];
+                out[j] = qRgb(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+            }
             continue;
         }
         if (packed) {
             std::size_t size = 0;
             const uchar* data = ReadPackedRow(in, h.rowBytes, &size);
+            if (!kept) continue;
+            if (row.empty()) row.resize(static_cast<std::size_t>(std::max({h.rowBytes, width * 4, width * planeCount})));
             UnpackBits(data, size, row, direct && pixelSize == 16 ? 2 : 1);
+        } else if (!kept) {
+            in.skip(static_cast<std::size_t>(h.rowBytes));
+            continue;
         } else {
+            if (row.empty()) row.resize(static_cast<std::size_t>(std::max({h.rowBytes, width * 4, width * planeCount})));
             const uchar* data = in.bytes(static_cast<std::size_t>(h.rowBytes));
             std::fill(row.begin(), row.end(), 0);
             std::copy(data, data + h.rowBytes, row.begin());
         }
-        if (planar) {
-            const uchar* r = row.data() + static_cast<std::size_t>(planeCount - 3) * width;
-            const uchar* g = r + width;
-            const uchar* b = g + width;
-            for (int x = 0; x < width; ++x) out[x] = qRgb(r[x], g[x], b[x]);
-        } else if (direct && pixelSize == 32) {
-            for (int x = 0; x < width; ++x)
-                out[x] = qRgb(row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
-        } else if (direct) {
-            for (int x = 0; x < width; ++x) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(slot));
+        const uchar* r = row.data() + static_cast<std::size_t>(planeCount - 3) * width;
+        const int perByte = pixelSize < 8 ? 8 / pixelSize : 1;
+        const int mask = (1 << std::min(pixelSize, 8)) - 1;
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            const int x = columns[j];
+            if (planar) {
+                out[j] = qRgb(r[x], r[width + x], r[2 * width + x]);
+            } else if (direct && pixelSize == 32) {
+                out[j] = qRgb(row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+            } else if (direct) {
                 const int v = row[2 * x] << 8 | row[2 * x + 1];
-                const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                out[x] = qRgb(r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2);
-            }
-        } else {
-            const int perByte = 8 / pixelSize;
-            const int mask = (1 << pixelSize) - 1;
-            for (int x = 0; x < width; ++x) {
+                const int red = (v >> 10) & 31, green = (v >> 5) & 31, blue = v & 31;
+                out[j] = qRgb(red << 3 | red >> 2, green << 3 | green >> 2, blue << 3 | blue >> 2);
+            } else {
                 const int byte = row[x / perByte];
                 const int shift = 8 - pixelSize * (x % perByte + 1);
                 const int index = (byte >> shift) & mask;
                 if (table) {
-                    out[x] = (*table)[index];
+                    out[j] = (*table)[index];
                 } else {
-                    out[x] = index ? qRgb(0, 0, 0) : qRgb(255, 255, 255);  // bitmap: 1 is black
+                    out[j] = index ? qRgb(0, 0, 0) : qRgb(255, 255, 255);  // bitmap: 1 is black
                 }
             }
         }
@@ -268,29 +330,38 @@ QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table
     return image;
 }
 
-// Copies the source rectangle of a decoded element into the destination rectangle of the
-// picture (nearest pixel when the sizes differ), clipped to the picture.
-void Place(QImage& canvas, const Rect& frame, const QImage& element, const Rect& bounds,
-           const Rect& src, const Rect& dst) {
-    if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
-    const int x0 = std::max(0, dst.left - frame.left), x1 = std::min(canvas.width(), dst.right - frame.left);
-    const int y0 = std::max(0, dst.top - frame.top), y1 = std::min(canvas.height(), dst.bottom - frame.top);
-    for (int y = y0; y < y1; ++y) {
-        const qint64 dy = y + frame.top - dst.top;
-        const int sy = static_cast<int>(src.top + dy * src.height() / dst.height()) - bounds.top;
-        if (sy < 0 || sy >= element.height()) continue;
-        const auto* in = reinterpret_cast<const QRgb*>(element.constScanLine(sy));
+// Copies the kept pixels of an element into their places in the picture.
+void PlaceSampled(QImage& canvas, const Placement& p, const QImage& kept, const Sampling& s, const Rect& bounds) {
+    if (p.empty() || kept.isNull()) return;
+    for (int y = p.y0(); y < p.y1(); ++y) {
+        const qint64 sy = p.sourceY(y) - bounds.top;
+        if (sy < 0 || sy >= bounds.height() || s.rowSlot[sy] < 0) continue;
+        const auto* in = reinterpret_cast<const QRgb*>(kept.constScanLine(s.rowSlot[sy]));
         auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        for (int x = x0; x < x1; ++x) {
-            const qint64 dx = x + frame.left - dst.left;
-            const int sx = static_cast<int>(src.left + dx * src.width() / dst.width()) - bounds.left;
+        for (int x = p.x0(); x < p.x1(); ++x) {
+            const qint64 sx = p.sourceX(x) - bounds.left;
+            if (sx >= 0 && sx < bounds.width()) out[x] = in[s.columnSlot[sx]];
+        }
+    }
+}
+
+// Copies the source rectangle of a decoded image into its place in the picture, clipped to
+// the picture. `origin` is the picture-coordinate position of the image's pixel (0, 0).
+void Place(QImage& canvas, const Placement& p, const QImage& element, int originX, int originY) {
+    if (p.empty() || element.isNull()) return;
+    for (int y = p.y0(); y < p.y1(); ++y) {
+        const qint64 sy = p.sourceY(y) - originY;
+        if (sy < 0 || sy >= element.height()) continue;
+        const auto* in = reinterpret_cast<const QRgb*>(element.constScanLine(static_cast<int>(sy)));
+        auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = p.x0(); x < p.x1(); ++x) {
+            const qint64 sx = p.sourceX(x) - originX;
             if (sx >= 0 && sx < element.width()) out[x] = in[sx];
         }
     }
 }
 
-void ReadBitsOpcode(ByteReader& in, int opcode, QImage& canvas, const Rect& frame,
-                    qint64 maxImageBytes) {
+void ReadBitsOpcode(ByteReader& in, int opcode, QImage& canvas, const Rect& frame) {
     const bool direct = opcode == 0x9A || opcode == 0x9B;
     const bool withRegion = opcode == 0x91 || opcode == 0x99 || opcode == 0x9B;
     if (direct) in.u32();  // baseAddr
@@ -305,8 +376,10 @@ void ReadBitsOpcode(ByteReader& in, int opcode, QImage& canvas, const Rect& fram
         if (regionSize < 2) Fail(QStringLiteral("A mask region has an impossible size."));
         in.skip(static_cast<std::size_t>(regionSize) - 2);
     }
-    const QImage element = ReadPixels(in, header, indexed ? &table : nullptr, direct, maxImageBytes);
-    Place(canvas, frame, element, header.bounds, src, dst);
+    const Placement placement{frame, src, dst};
+    const Sampling keep = SampleOf(placement, header.bounds);
+    const QImage kept = ReadPixels(in, header, indexed ? &table : nullptr, direct, keep);
+    PlaceSampled(canvas, placement, kept, keep, header.bounds);
 }
 
 // JPEG data wrapped in a QuickTime opcode: found through the image description, or failing
@@ -360,10 +433,10 @@ void ReadQuickTime(ByteReader& in, QImage& canvas, const Rect& frame) {
     const Rect bounds{0, 0, jpeg.height(), jpeg.width()};
     const Rect dst{placeY + frame.top, placeX + frame.left, placeY + frame.top + jpeg.height(),
                    placeX + frame.left + jpeg.width()};
-    Place(canvas, frame, jpeg, bounds, bounds, dst);
+    Place(canvas, Placement{frame, bounds, dst}, jpeg, 0, 0);
 }
 
-void SkipPixPattern(ByteReader& in, qint64 maxImageBytes) {
+void SkipPixPattern(ByteReader& in) {
     const int patternType = in.u16();
     in.skip(8);  // the old-style pattern
     if (patternType == 2) {
@@ -371,7 +444,7 @@ void SkipPixPattern(ByteReader& in, qint64 maxImageBytes) {
     } else if (patternType == 1) {
         const PixMapHeader header = ReadPixMapHeader(in, true);
         const ColorTable table = ReadColorTable(in);
-        ReadPixels(in, header, &table, false, maxImageBytes);
+        ReadPixels(in, header, &table, false, Sampling{});  // read past, nothing kept
     }
 }
 
@@ -457,10 +530,10 @@ QImage Decode(const QByteArray& data, qint64 maxImageBytes) {
         if (opcode == 0xFF) break;
         switch (opcode) {
             case 0x90: case 0x91: case 0x98: case 0x99: case 0x9A: case 0x9B:
-                ReadBitsOpcode(in, opcode, canvas, frame, maxImageBytes);
+                ReadBitsOpcode(in, opcode, canvas, frame);
                 break;
             case 0x12: case 0x13: case 0x14:
-                SkipPixPattern(in, maxImageBytes);
+                SkipPixPattern(in);
                 break;
             case 0x8200:
                 ReadQuickTime(in, canvas, frame);

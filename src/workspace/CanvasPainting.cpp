@@ -46,10 +46,13 @@ void WindowOverlay::DrawBackground(int side) {
     const QImage* scaled = nullptr;
     QPoint at;
     if (hasImages) {
-        const framework::Picture& picture = BRpictures[side][POPbr[side]->currentIndex()];
-        const render::PixelRect dest = render::FitIntoSquare(picture.width(), picture.height(), CanvasSize);
-        if (dest.width > 0 && dest.height > 0) {
-            scaled = &scaledImages_[side].scaled(picture.image(), QSize(dest.width, dest.height));
+        const render::KeptImage& image = BRpictures[side][POPbr[side]->currentIndex()];
+        render::PixelRect dest = render::FitIntoSquare(image.width, image.height, CanvasSize);
+        // An image thinner than a pixel at this size still shows as a line of one pixel.
+        dest.width = std::max(dest.width, 1);
+        dest.height = std::max(dest.height, 1);
+        if (!image.picture.isNull()) {
+            scaled = &scaledImages_[side].scaled(image.picture.image(), QSize(dest.width, dest.height));
             at = QPoint(dest.left, dest.top);
         }
     }

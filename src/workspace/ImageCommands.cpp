@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "framework/Platform.h"
 #include "render/FileTypes.h"
@@ -28,23 +29,28 @@ void WindowOverlay::CVbr_DropObject(int side, const std::vector<framework::DropI
         ++BRpcount[side];
         for (auto& pictures : BRpictures)
             if (static_cast<int>(pictures.size()) < BRpcount[side]) pictures.resize(BRpcount[side]);
-        BRpictures[side][BRpcount[side] - 1] = framework::Picture(loaded.image);
+        BRpictures[side][BRpcount[side] - 1] =
+            render::KeptImage{framework::Picture(loaded.image), loaded.size.width(), loaded.size.height()};
         POPbr[side]->addItem(name);
         POPbr[side]->setCurrentIndex(BRpcount[side] - 1);
         DrawBackground(side);
         CVbr[side]->refresh();
     }
-    if (!refused.isEmpty()) {
-        framework::Platform().messageBox(
-            (refused.size() == 1 ? QStringLiteral("This file could not be opened:\n\n")
-                                 : QStringLiteral("These files could not be opened:\n\n")) +
-            refused.join('\n'));
-    }
+    if (refused.isEmpty()) return;
+    // The first ten, so that the box fits on the screen.
+    constexpr int Listed = 10;
+    QString message = (refused.size() == 1 ? QStringLiteral("This file could not be opened:\n\n")
+                                           : QStringLiteral("These files could not be opened:\n\n")) +
+                      refused.mid(0, Listed).join('\n');
+    if (refused.size() > Listed) message += QStringLiteral("\nand %1 more").arg(refused.size() - Listed);
+    // Shown once the drop has ended, so that the program the files came from is not held.
+    QTimer::singleShot(0, this, [message] { framework::Platform().messageBox(message); });
 }
 
 void WindowOverlay::ClearImages(int side) {
     POPbr[side]->clear();
     BRpcount[side] = 0;
+    for (render::KeptImage& image : BRpictures[side]) image = {};  // the memory goes back at once
     scaledImages_[side].clear();
     DrawBackground(side);
     CVbr[side]->refresh();
@@ -62,12 +68,14 @@ framework::Picture WindowOverlay::RotatePic(const framework::Picture& picture, i
 void WindowOverlay::RotateMirrorMenu(int side, int code) {
     int failed = 0;
     for (int k = 0; k < BRpcount[side]; ++k) {
-        framework::Picture turned = RotatePic(BRpictures[side][k], code);
+        render::KeptImage& image = BRpictures[side][k];
+        framework::Picture turned = RotatePic(image.picture, code);
         if (turned.isNull()) {
             ++failed;  // not enough memory for the copy: this image stays as it was
-        } else {
-            BRpictures[side][k] = std::move(turned);
+            continue;
         }
+        image.picture = std::move(turned);
+        if (code == render::RotateRight90 || code == render::RotateLeft90) std::swap(image.width, image.height);
     }
     if (failed > 0) {
         framework::Platform().messageBox(

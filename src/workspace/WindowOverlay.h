@@ -14,6 +14,7 @@
 #include "interaction/CanvasTools.h"
 #include "interaction/LineStore.h"
 #include "render/CanvasPainter.h"
+#include "render/KeptImage.h"
 #include "render/ScaledImageCache.h"
 
 class QCheckBox;
@@ -48,7 +49,7 @@ public:
     bool NotSmoothLines = false;
     // Images loaded per side; both sides have the same number of slots, entries at or beyond
     // BRpcount[side] are stale.
-    std::array<std::vector<framework::Picture>, 2> BRpictures;
+    std::array<std::vector<render::KeptImage>, 2> BRpictures;
     std::array<int, 2> BRpcount{0, 0};
     std::array<double, 12> EFvalue{};
     bool OKtoActOnEFchanges = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -92,41 +94,161 @@ TEST_F(ImageFiles, TransparentAreasBecomeWhite) {
     EXPECT_EQ(loaded.image.pixel(1, 0), qRgb(10, 20, 30));
 }
 
-TEST_F(ImageFiles, BadFilesAreRefusedWithAReason) {
+namespace {
+
+// Little-endian and big-endian stores into a file's bytes.
+void PutLE32(QByteArray& d, qsizetype at, quint32 v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>(v >> (8 * i));
+}
+void PutLE16(QByteArray& d, qsizetype at, quint16 v) {
+    d[at] = static_cast<char>(v & 0xFF);
+    d[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A BMP of `width` x `height` according to its header, holding the pixels of a small one.
+QByteArray BmpDeclaring(qint32 width, qint32 height) {
+    QByteArray bmp = fixtures::Encode(fixtures::Gradient(8, 8), "BMP");
+    PutLE32(bmp, 18, static_cast<quint32>(width));
+    PutLE32(bmp, 22, static_cast<quint32>(height));
+    return bmp;
+}
+
+// A GIF whose logical screen is `width` x `height`, holding the 3 x 2 image.
+QByteArray GifDeclaring(quint16 width, quint16 height) {
+    QByteArray gif = fixtures::ThreeByTwoGif();
+    PutLE16(gif, 6, width);
+    PutLE16(gif, 8, height);
+    return gif;
+}
+
+// `data` with the first bytes of a PICT file's picture header copied over offset 512, where a
+// PICT file with its 512-byte header would have them.
+QByteArray WithPictLookAt512(QByteArray data) {
+    PictWriter w(2, QRect(0, 0, 8, 8));
+    w.bitmap(QImage(8, 8, QImage::Format_Mono), {0, 0}, 2);
+    const QByteArray pict = w.finish();
+    for (int i = 0; i < 16; ++i) data[512 + i] = pict[512 + i];
+    EXPECT_TRUE(render::LooksLikePict(data));
+    return data;
+}
+
+// A version 2 PICT whose frame is 64 x 64 but that holds `count` bitmaps each declaring
+// 32767 x 32767 pixels (over 4 GB as 32-bit pixels), drawn scaled into the frame. Their rows are
+// empty but the first, which is black.
+QByteArray PictWithHugeElements(int count) {
+    PictWriter w(2, QRect(0, 0, 64, 64));
+    const int rowBytes = 4096, size = 32767;
+    QByteArray element;
+    auto u16 = [&](int v) {
+        element.append(static_cast<char>(v >> 8));
+        element.append(static_cast<char>(v & 0xFF));
+    };
+    auto rect = [&](int top, int left, int bottom, int right) {
+        u16(top), u16(left), u16(bottom), u16(right);
+    };
+    u16(rowBytes);             // a bitmap: the high bit clear
+    rect(0, 0, size, size);    // bounds
+    rect(0, 0, size, size);    // source
+    rect(0, 0, 64, 64);        // destination: the frame
+    u16(0);                    // transfer mode
+    const QByteArray black = PictWriter::PackBits(std::vector<uchar>(rowBytes, 0xFF));
+    u16(static_cast<int>(black.size()));
+    element.append(black);
+    for (int y = 1; y < size; ++y) u16(0);
+    for (int i = 0; i < count; ++i) w.raw(0x98, element);
+    return w.finish();
+}
+
+}  // namespace
+
+// Every file gets the truth: broken ones are refused with a reason that says what is wrong,
+// alike across formats, and odd but valid ones open with their size and the pixels a canvas
+// can show.
+TEST_F(ImageFiles, EveryFileGetsTheTruth) {
     const QByteArray png = fixtures::Encode(fixtures::Gradient(40, 30), "PNG");
     QByteArray corrupt = png;
     for (qsizetype i = png.size() / 2; i < png.size() / 2 + 40; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
     const QByteArray jpeg = fixtures::Encode(fixtures::Gradient(64, 64), "JPEG");
     const QByteArray cutJpeg = jpeg.left(jpeg.size() * 4 / 5);
     ASSERT_TRUE(cutJpeg.contains(QByteArray("\xFF\xDA", 2)));  // cut inside the image data
-    const QByteArray huge = fixtures::WithPngSize(fixtures::Encode(fixtures::ThreeByTwo(), "PNG"), 20000, 20000);
+    const QByteArray bmp = fixtures::Encode(fixtures::Gradient(40, 30), "BMP");
+    QByteArray bmpOffsetPastEnd = bmp;
+    PutLE32(bmpOffsetPastEnd, 10, static_cast<quint32>(bmp.size() + 100));
     PictWriter pict(2, QRect(0, 0, 8, 8));
     pict.directPixmap(fixtures::Gradient(8, 8), 32, 4, {0, 0}, 32);
     const QByteArray goodPict = pict.finish();
+    // A motion photo: a complete JPEG followed by a video.
+    const QByteArray motionPhoto = jpeg + QByteArray("\x00\x00\x00\x18" "ftypmp42", 12) + QByteArray(4000, '\x42');
 
+    enum Outcome { Opens, Refused };
     struct Case {
         const char* name;
         QByteArray data;
-        const char* reasonContains;
+        Outcome outcome;
+        const char* reasonOrSize;  // the refusal's reason, or the opened image's "W x H" (if known)
+        QSize kept = {};           // for images larger than a canvas: the pixels kept
     };
     const Case cases[] = {
-        {"text.png", "This is not a picture at all.\n", "not an image"},
-        {"empty.png", "", "empty"},
-        {"corrupt.png", corrupt, "cannot be decoded"},
-        {"truncated.jpg", cutJpeg, "incomplete"},
-        {"huge.png", huge, "too large"},
-        {"truncated.pict", goodPict.left(goodPict.size() - 40), "ends"},
-        {"noise.pct", QByteArray(600, '\x07'), "not a PICT"},
+        {"text.png", "This is not a picture at all.\n", Refused, "not an image"},
+        {"empty.png", "", Refused, "empty"},
+        {"corrupt.png", corrupt, Refused, "cannot be decoded"},
+        {"truncated.jpg", cutJpeg, Refused, "cut short"},
+        {"truncated.png", png.left(png.size() - 30), Refused, "cut short"},
+        {"truncated.gif", fixtures::ThreeByTwoGif().left(55), Refused, "cut short"},
+        {"truncated.bmp", bmp.left(bmp.size() - 200), Refused, "cut short"},
+        {"offset-past-end.bmp", bmpOffsetPastEnd, Refused, "cut short"},
+        {"16000-no-data.bmp", BmpDeclaring(16000, 16000), Refused, "cut short"},
+        {"huge.bmp", BmpDeclaring(100000, 100000), Refused, "too large"},
+        {"huge.png", fixtures::WithPngSize(fixtures::Encode(fixtures::ThreeByTwo(), "PNG"), 20000, 20000), Refused, "too large"},
+        {"huge.gif", GifDeclaring(40000, 40000), Refused, "too large"},
+        {"truncated.pict", goodPict.left(goodPict.size() - 40), Refused, "ends"},
+        {"noise.pct", QByteArray(600, '\x07'), Refused, "not a PICT"},
+        {"motion-photo.jpg", motionPhoto, Opens, "64 x 64"},
+        {"pict-like.bmp", WithPictLookAt512(bmp), Opens, "40 x 30"},
+        {"pict-like.tif", WithPictLookAt512(fixtures::Encode(fixtures::Gradient(40, 30), "TIFF")), Opens, "40 x 30"},
+        {"a-png-named.pic", png, Opens, "40 x 30"},
+        {"wide-screen.gif", GifDeclaring(4000, 2000), Opens, nullptr},
+        {"thin.png", fixtures::Encode(QImage(20000, 10, QImage::Format_RGB32), "PNG"), Opens, "20000 x 10", {1024, 1}},
+        {"photo.jpg", fixtures::Encode(fixtures::Quadrants(3000, 2000), "JPEG"), Opens, "3000 x 2000", {1024, 683}},
+        {"huge-elements.pict", PictWithHugeElements(40), Opens, "64 x 64"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const render::LoadedImage loaded = render::LoadImageFile(write(c.name, c.data));
-        EXPECT_TRUE(loaded.image.isNull()) << c.name;
-        EXPECT_TRUE(loaded.error.contains(c.reasonContains, Qt::CaseInsensitive))
-            << c.name << ": " << loaded.error.toStdString();
+        if (c.outcome == Refused) {
+            EXPECT_TRUE(loaded.image.isNull());
+            EXPECT_TRUE(loaded.error.contains(c.reasonOrSize, Qt::CaseInsensitive)) << loaded.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+        if (c.reasonOrSize) {
+            EXPECT_EQ(QStringLiteral("%1 x %2").arg(loaded.size.width()).arg(loaded.size.height()), c.reasonOrSize);
+            EXPECT_EQ(loaded.image.size(), c.kept.isValid() ? c.kept : loaded.size);
+        }
+        EXPECT_LE(std::max(loaded.image.width(), loaded.image.height()), render::MaxKeptEdge);
     }
     const render::LoadedImage missing = render::LoadImageFile(dir.filePath("missing.png"));
     EXPECT_TRUE(missing.image.isNull());
     EXPECT_TRUE(missing.error.contains("cannot be read"));
+}
+
+TEST_F(ImageFiles, OnlyRegularFilesAreOpenedSoAPipeNeverBlocks) {
+    const QString pipe = dir.filePath("x.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, dir.path()}) {
+        const render::LoadedImage loaded = render::LoadImageFile(path);
+        EXPECT_TRUE(loaded.image.isNull());
+        EXPECT_EQ(loaded.error, "It is not a file.");
+    }
+}
+
+TEST_F(ImageFiles, HugePictElementsCostWhatThePictureShows) {
+    const render::LoadedImage loaded = render::LoadImageFile(write("scan.pict", PictWithHugeElements(3)));
+    ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+    // Each element's first row, black, lands on the frame's first row; the rest is white.
+    EXPECT_EQ(loaded.image.pixel(10, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(loaded.image.pixel(10, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(loaded.image.pixel(63, 63), qRgb(255, 255, 255));
 }
 
 TEST_F(ImageFiles, PictPicturesOfEveryKindDecode) {

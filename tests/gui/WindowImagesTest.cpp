@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -64,6 +65,8 @@ TEST_F(WindowImages, BadFilesOfADropAreNamedOnceAndTheGoodOnesLoad) {
     std::vector<framework::DropItem> items{{true, dir.filePath("notes.png")}, {false, {}},
                                            {true, dir.filePath("zz.jpg")}};
     window->CVbr_DropObject(0, items);
+    EXPECT_TRUE(platform->messages.isEmpty()) << "the message waits until the drop has ended";
+    QApplication::processEvents();
     drop(0, {"good.png"});
     EXPECT_EQ(rows(0), QStringList{"good.png"});
     ASSERT_EQ(platform->messages.size(), 1);
@@ -164,16 +167,50 @@ TEST_F(WindowImages, MenuTurnsEveryImageOfTheSideOnly) {
     drop(1, {"r.png"}, fixtures::Gradient(3, 2));
     window->menus().choose("AdjBlueRotateR90");
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(window->BRpictures[0][k].width(), 2);
-        EXPECT_EQ(window->BRpictures[0][k].height(), 3);
+        const render::KeptImage& image = window->BRpictures[0][k];
+        EXPECT_EQ(image.picture.width(), 2);
+        EXPECT_EQ(image.picture.height(), 3);
+        EXPECT_EQ(image.width, 2);  // the image's own size turns with it
+        EXPECT_EQ(image.height, 3);
     }
-    EXPECT_EQ(window->BRpictures[1][0].width(), 3);
+    EXPECT_EQ(window->BRpictures[1][0].width, 3);
     EXPECT_EQ(rows(0), (QStringList{"a.png", "b.png"}));
     EXPECT_EQ(window->POPbr[0]->currentIndex(), 1);
     window->menus().choose("AdjRedMirrorHor");
-    EXPECT_EQ(window->BRpictures[1][0].pixel(0, 0), framework::Picture(fixtures::Gradient(3, 2)).pixel(2, 0));
+    EXPECT_EQ(window->BRpictures[1][0].picture.pixel(0, 0), framework::Picture(fixtures::Gradient(3, 2)).pixel(2, 0));
 
     window->ClearImages(1);
+    EXPECT_TRUE(window->BRpictures[1][0].picture.isNull()) << "clearing gives the memory back";
     window->RotateMirrorMenu(1, 90);  // no images: only recomposed
     EXPECT_EQ(window->BRpcount[1], 0);
+}
+
+TEST_F(WindowImages, ARefusalOfManyFilesListsTheFirstTen) {
+    open();
+    std::vector<framework::DropItem> items;
+    for (int i = 0; i < 38; ++i) {
+        const QString path = dir.filePath(QStringLiteral("bad%1.png").arg(i, 2, 10, QChar('0')));
+        fixtures::WriteFile(path, "not a picture");
+        items.push_back({true, path});
+    }
+    window->CVbr_DropObject(1, items);
+    QApplication::processEvents();
+    ASSERT_EQ(platform->messages.size(), 1);
+    const QStringList lines = platform->messages[0].split('\n');
+    EXPECT_EQ(lines.size(), 2 + 10 + 1);
+    EXPECT_TRUE(lines[2].startsWith("bad00.png: "));
+    EXPECT_TRUE(lines[11].startsWith("bad09.png: "));
+    EXPECT_EQ(lines.last(), "and 28 more");
+}
+
+TEST_F(WindowImages, AnImageThinnerThanAPixelStillShowsAsALine) {
+    open();
+    QImage thin(20000, 10, QImage::Format_RGB32);
+    thin.fill(qRgb(255, 0, 0));
+    drop(0, {"thin.png"}, thin);
+    ASSERT_EQ(window->BRpcount[0], 1);
+    EXPECT_EQ(window->BRpictures[0][0].width, 20000);  // placed by its own size
+    EXPECT_EQ(window->BRpictures[0][0].height, 10);
+    EXPECT_EQ(background(0, 100, 128), qRgb(255, 0, 0));
+    EXPECT_EQ(background(0, 100, 126), qRgb(255, 255, 255));
 }
