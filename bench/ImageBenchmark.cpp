@@ -1,16 +1,19 @@
 // Images in the window: a dropped 24-megapixel photograph from file to shown (beside Qt's bare
 // decode of the same file), quarter turns (beside a plain copy of the pixels), the two
-// backgrounds recomposed after a parameter change.
+// backgrounds recomposed after a parameter change, and the memory a session of drops and a
+// decompression bomb leave resident.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 
 #include "BenchSupport.h"
@@ -20,6 +23,17 @@
 #include "workspace/WindowOverlay.h"
 
 namespace {
+
+// Resident memory of this process, in megabytes.
+double ResidentMegabytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -92,8 +106,59 @@ void ParameterChangeRedraw(benchmark::State& state) {
     f.window->ClearImages(1);
 }
 
+// Twenty different photographs dropped one after the other on one side, all kept in its popup:
+// the memory resident afterwards (counter "resident_MB", beside "before_MB").
+void TwentyPhotoDrops(benchmark::State& state) {
+    Fixture& f = Shared();
+    QStringList files;
+    QImage photo = bench::Photograph();
+    for (int i = 0; i < 20; ++i) {
+        photo.setPixel(i, i, qRgb(i, 255 - i, 7 * i));  // each file its own
+        files << f.dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        QImageWriter(files.last(), "JPEG").write(photo);
+    }
+    photo = QImage();
+    const double before = ResidentMegabytes();
+    for (auto _ : state) {
+        for (const QString& file : files) f.window->CVbr_DropObject(0, {{true, file}});
+        state.PauseTiming();
+        state.counters["resident_MB"] = ResidentMegabytes();
+        f.window->ClearImages(0);
+        state.counters["after_clear_MB"] = ResidentMegabytes();
+        state.ResumeTiming();
+    }
+    state.counters["before_MB"] = before;
+    for (const QString& file : files) QFile::remove(file);
+}
+
+// A 35-byte GIF whose logical screen is 16000 x 16000: the decoder's memory peaks while it is
+// read, and must be back once the picture is reduced to what a canvas shows.
+void DecompressionBomb(benchmark::State& state) {
+    Fixture& f = Shared();
+    static const unsigned char gif[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x80, 0x3e, 0x80, 0x3e, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44,
+        0x01, 0x00, 0x3b};
+    const QString path = f.dir.filePath("bomb.gif");
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(reinterpret_cast<const char*>(gif), sizeof gif);
+    }
+    const double before = ResidentMegabytes();
+    for (auto _ : state) {
+        f.window->CVbr_DropObject(1, {{true, path}});
+        state.PauseTiming();
+        state.counters["resident_MB"] = ResidentMegabytes();
+        f.window->ClearImages(1);
+        state.ResumeTiming();
+    }
+    state.counters["before_MB"] = before;
+}
+
 }  // namespace
 
+BENCHMARK(TwentyPhotoDrops)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DecompressionBomb)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BareDecode, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DropToShown, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareDecode, png, false)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tessaro needs to build, run and test, where they are missing.
+# Installs the Debian packages Tessaro needs to build, run, test and package, where they are
+# missing.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-image-formats-plugins libgl-dev libx11-dev
+  qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev libx11-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
+  # the sanitizer and fuzzing builds of the tests
+  clang libclang-rt-14-dev
+  # checking the installed desktop files and building the Debian package
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

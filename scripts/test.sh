@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tessaro and runs every test: the headless ones on Qt's
-# offscreen platform and the real-window ones, each under its own Xvfb.
+# offscreen platform, the real-window ones each under its own Xvfb, the install and package
+# checks; then the unit and offscreen window tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the PICT decoder's fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-cd build
-ctest --output-on-failure --timeout 900
+(cd build && ctest --output-on-failure --timeout 900)
+
+echo "== Unit and window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_SANITIZE=ON \
+      -DTESSARO_BUILD_BENCHMARKS=OFF
+cmake --build build-asan --parallel 2 --target core_tests gui_tests
+(cd build-asan && ctest -R '^(core_tests|gui_tests)$' --output-on-failure --timeout 900)
+
+if command -v clang++ >/dev/null; then
+  echo "== Fuzzing the PICT decoder for 60 seconds"
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTESSARO_BUILD_FUZZERS=ON -DTESSARO_BUILD_TESTS=OFF -DTESSARO_BUILD_BENCHMARKS=OFF
+  cmake --build build-fuzz --parallel 2 --target pict_fuzzer pict_seeds
+  rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
+  build-fuzz/fuzz/pict_seeds build-fuzz/corpus
+  build-fuzz/fuzz/pict_fuzzer build-fuzz/corpus -max_total_time=60 -rss_limit_mb=2048 \
+      -print_final_stats=1 2>&1 | tail -n 15
+else
+  echo "clang++ is missing: the fuzz target was not run" >&2
+  exit 1
+fi

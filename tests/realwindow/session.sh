@@ -17,9 +17,9 @@ start_xvfb() {
     unset QT_QPA_PLATFORM
 }
 
-# start_program TESSARO LOG: starts the program and waits for its window.
+# start_program TESSARO LOG [ARGUMENTS...]: starts the program and waits for its window.
 start_program() {
-    "$1" >"$2" 2>&1 &
+    "$1" "${@:3}" >"$2" 2>&1 &
     app=$!
     started+=("$app")
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vuviziv$' | head -n 1)
