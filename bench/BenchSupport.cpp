@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
 #include "framework/Platform.h"
+#include "render/ImageLoader.h"
 
 namespace bench {
 
@@ -29,6 +33,15 @@ public:
 };
 }  // namespace
 
-void UseConsolePlatform() { framework::SetPlatform(std::make_unique<ConsolePlatform>()); }
+int RunBenchmarks(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    framework::SetPlatform(std::make_unique<ConsolePlatform>());
+    render::AllowLargeImages();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace bench

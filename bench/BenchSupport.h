@@ -9,7 +9,8 @@ inline constexpr int PhotoWidth = 6000, PhotoHeight = 4000;
 // encoders work about as hard as on a real picture.
 QImage Photograph();
 
-// Messages go to the error stream: a benchmark must never wait on a dialog.
-void UseConsolePlatform();
+// Runs the registered benchmarks on Qt's offscreen platform, with messages going to the error
+// stream (a benchmark must never wait on a dialog) and the program's image limits.
+int RunBenchmarks(int argc, char** argv);
 
 }  // namespace bench

@@ -17,7 +17,6 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "framework/Platform.h"
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
 #include "workspace/WindowOverlay.h"
@@ -167,13 +166,4 @@ BENCHMARK(RotateRight90)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParameterChangeRedraw)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::UseConsolePlatform();
-    render::AllowLargeImages();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

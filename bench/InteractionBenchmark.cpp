@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "render/ImageLoader.h"
 #include "workspace/WindowOverlay.h"
 
 namespace {
@@ -138,13 +137,4 @@ BENCHMARK(HoverOver10000Pairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DragOnePointWithoutAutoFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::UseConsolePlatform();
-    render::AllowLargeImages();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

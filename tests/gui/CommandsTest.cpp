@@ -23,9 +23,6 @@ public:
     }
 };
 
-const QStringList DefaultTexts{"0.0", "0.0", "0.0", "100.0", "100.0", "0.0",
-                               "100.0", "100.0", "0.0", "0.0", "0.0", "0.0"};
-
 }  // namespace
 
 using Commands = WindowFixture;
@@ -98,9 +95,7 @@ TEST_F(Commands, EraseAllConfirmedInNavigateReturnsToTheOpeningState) {
         EXPECT_FALSE(window->ClearLinesBR[side]->isEnabled());
     }
     EXPECT_EQ(window->Points.upperBound(), -1);
-    QStringList texts;
-    for (const QLineEdit* field : window->EF) texts << field->text();
-    EXPECT_EQ(texts, DefaultTexts);
+    EXPECT_EQ(FieldTexts(*window), DefaultTexts);
     EXPECT_EQ(window->EFvalue, geometry::DefaultParameters);
     EXPECT_EQ(window->ST[12]->text(), "");
     EXPECT_EQ(window->CanvasSize, 512);

@@ -10,13 +10,6 @@ void AddPair(WindowOverlay& w, double bx, double by, double rx, double ry) {
     w.Points.PointBRx[1].push_back(rx);
     w.Points.PointBRy[1].push_back(ry);
 }
-QStringList FieldTexts(const WindowOverlay& w) {
-    QStringList texts;
-    for (const QLineEdit* field : w.EF) texts << field->text();
-    return texts;
-}
-const QStringList DefaultTexts{"0.0", "0.0", "0.0", "100.0", "100.0", "0.0",
-                               "100.0", "100.0", "0.0", "0.0", "0.0", "0.0"};
 }  // namespace
 
 using FindAlignment = WindowFixture;

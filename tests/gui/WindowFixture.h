@@ -4,10 +4,21 @@
 #include "gui/QtPrinters.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QStringList>
 #include <memory>
 
 #include "gui/FakePlatform.h"
 #include "workspace/WindowOverlay.h"
+
+// The twelve parameter fields' texts, and what they show by default.
+inline QStringList FieldTexts(const WindowOverlay& w) {
+    QStringList texts;
+    for (const QLineEdit* field : w.EF) texts << field->text();
+    return texts;
+}
+inline const QStringList DefaultTexts{"0.0", "0.0", "0.0", "100.0", "100.0", "0.0",
+                                      "100.0", "100.0", "0.0", "0.0", "0.0", "0.0"};
 
 // A main window opened on a screen of the chosen available width.
 class WindowFixture : public testing::Test {

@@ -22,13 +22,8 @@ start_xvfb 1280x1024 "$out/xvfb.log"
 start_program "$tessaro" "$out/tessaro.log" "$out/blue.png" "$out/red.png"
 sleep 1.5
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-shot() { /usr/bin/import -window root "$out/$1.png" || fail "no screenshot $1"; }
 shot opened
-frame_top=$(/usr/bin/convert "$out/opened.png" -crop "1x200+$((X + 30))+$Y" +repage txt:- |
-            awk -F'[,:]' '/#0000FF/ { print $2; exit }')
-[ -n "$frame_top" ] || fail "no blue frame found above the left canvas"
-top=$((frame_top + 2))
+locate_canvases "$out/opened.png"
 left=(0 0); left[0]=$((X + 22)); left[1]=$((X + 551))
 
 # At display size 512 a 400 x 300 image fills the canvas's width: 1.28 canvas pixels per image

@@ -14,13 +14,8 @@ sleep 1
 # At a screen width of 1280 the window opens at display size 512. The canvases sit at content
 # (22, 16) and (551, 16); the content starts where the blue frame's top edge, two pixels above
 # the left canvas, says.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-shot() { /usr/bin/import -window root "$out/$1.png" || fail "no screenshot $1"; }
 shot start
-frame_top=$(/usr/bin/convert "$out/start.png" -crop "1x200+$((X + 30))+$Y" +repage txt:- |
-            awk -F'[,:]' '/#0000FF/ { print $2; exit }')
-[ -n "$frame_top" ] || fail "no blue frame found above the left canvas"
-top=$((frame_top + 2))
+locate_canvases "$out/start.png"
 blue_left=$((X + 22)) red_left=$((X + 551))
 
 # Screen point of canvas pixel (x, y) of side 0 (blue) or 1 (red).

@@ -17,12 +17,8 @@ sleep 1
 
 # At a screen width of 1280 the window opens at display size 512, its content 1084 x 754 with the
 # canvases at (22, 16) and (551, 16). Find where the content starts from the blue frame.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-/usr/bin/import -window root "$out/start.png" || fail "no screenshot"
-frame_top=$(/usr/bin/convert "$out/start.png" -crop "1x200+$((X + 30))+$Y" +repage txt:- |
-            awk -F'[,:]' '/#0000FF/ { print $2; exit }')
-[ -n "$frame_top" ] || fail "no blue frame found above the left canvas"
-top=$((frame_top + 2))
+shot start
+locate_canvases "$out/start.png"
 
 # A horizontal stroke on the blue canvas from (60, 450) to (260, 450), in "Draw Lines".
 xdotool windowfocus --sync "$window" key ctrl+2 sleep 0.5
@@ -47,7 +43,7 @@ xdotool windowfocus --sync "$window" key alt+f sleep 0.5 key Return
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About Tessaro$' | head -n 1)
 [ -n "$about" ] || fail "no About Tessaro window"
 sleep 0.3
-/usr/bin/import -window root "$out/about.png" || fail "no screenshot"
+shot about
 xdotool windowfocus --sync "$window" key ctrl+q
 for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not end the program"

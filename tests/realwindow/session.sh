@@ -17,6 +17,20 @@ start_xvfb() {
     unset QT_QPA_PLATFORM
 }
 
+# shot NAME: a screenshot of the whole screen as $out/NAME.png.
+shot() { /usr/bin/import -window root "$out/$1.png" || fail "no screenshot $1"; }
+
+# locate_canvases SCREENSHOT: sets X, Y, WIDTH, HEIGHT (the window) and top, the screen y of the
+# canvases' top edge, found from the blue frame two pixels above the left canvas (content x 22).
+locate_canvases() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local frame_top
+    frame_top=$(/usr/bin/convert "$1" -crop "1x200+$((X + 30))+$Y" +repage txt:- |
+                awk -F'[,:]' '/#0000FF/ { print $2; exit }')
+    [ -n "$frame_top" ] || fail "no blue frame found above the left canvas"
+    top=$((frame_top + 2))
+}
+
 # start_program TESSARO LOG [ARGUMENTS...]: starts the program and waits for its window.
 start_program() {
     "$1" "${@:3}" >"$2" 2>&1 &
