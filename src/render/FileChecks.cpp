@@ -1,6 +1,7 @@
 #include "render/FileChecks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace render {
@@ -148,7 +149,8 @@ FileInspection InspectBmp(Bytes d) {
             result.cutShort = true;
             return result;
         }
-        result.width = static_cast<std::int32_t>(LittleEndian32(d, 18));
+        // A negative height means rows from the top; a negative width means nothing.
+        result.width = std::max<std::int64_t>(-1, static_cast<std::int32_t>(LittleEndian32(d, 18)));
         result.height = std::llabs(static_cast<std::int32_t>(LittleEndian32(d, 22)));
         bitCount = LittleEndian16(d, 28);
         compression = LittleEndian32(d, 30);
@@ -159,9 +161,9 @@ FileInspection InspectBmp(Bytes d) {
     }
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed && result.width > 0 && bitCount > 0) {
-        const std::int64_t rowBytes = (result.width * bitCount + 31) / 32 * 4;
-        result.cutShort = static_cast<std::int64_t>(offset) + rowBytes * result.height >
-                          static_cast<std::int64_t>(d.size());
+        // In floating point: a hostile header's product overflows any integer.
+        const double rowBytes = std::floor((double(result.width) * double(bitCount) + 31) / 32) * 4;
+        result.cutShort = double(offset) + rowBytes * double(result.height) > double(d.size());
     }
     return result;
 }
