@@ -8,40 +8,43 @@ namespace render {
 
 using framework::ToInteger;
 
-void DrawSegment(framework::Graphics& g, const geometry::Segment& segment, int side,
-                 const geometry::TransformTerms* mapping, const LineStyle& style) {
+namespace {
+
+void UseStyle(framework::Graphics& g, const LineStyle& style) {
     g.penWidth = style.penSize;
     g.penHeight = style.penSize;
     g.foreColor = style.color;
+    g.useOldRenderer = style.notSmooth;
+}
+
+// The segment's ends in canvas pixels, mapped first when `mapping` is given.
+framework::Graphics::Line PixelEnds(const geometry::Segment& segment, int side,
+                                    const geometry::TransformTerms* mapping, const LineStyle& style) {
     double x1 = segment[0], y1 = segment[1], x2 = segment[2], y2 = segment[3];
     if (mapping) {
         geometry::MapPoint(*mapping, x1, y1, side);
         geometry::MapPoint(*mapping, x2, y2, side);
     }
-    g.useOldRenderer = style.notSmooth;
     const double S = style.canvasSize;
     const double h = (style.penSize - 1) / 2.0;
-    g.drawLine(ToInteger(x1 * S - h), ToInteger(y1 * S - h), ToInteger(x2 * S - h), ToInteger(y2 * S - h));
+    return {ToInteger(x1 * S - h), ToInteger(y1 * S - h), ToInteger(x2 * S - h), ToInteger(y2 * S - h)};
+}
+
+}  // namespace
+
+void DrawSegment(framework::Graphics& g, const geometry::Segment& segment, int side,
+                 const geometry::TransformTerms* mapping, const LineStyle& style) {
+    UseStyle(g, style);
+    const framework::Graphics::Line line = PixelEnds(segment, side, mapping, style);
+    g.drawLine(line.x1, line.y1, line.x2, line.y2);
 }
 
 void DrawSegments(framework::Graphics& g, std::span<const geometry::Segment> segments, int side,
                   const geometry::TransformTerms* mapping, const LineStyle& style) {
-    g.penWidth = style.penSize;
-    g.penHeight = style.penSize;
-    g.foreColor = style.color;
-    g.useOldRenderer = style.notSmooth;
-    const double S = style.canvasSize;
-    const double h = (style.penSize - 1) / 2.0;
+    UseStyle(g, style);
     thread_local std::vector<framework::Graphics::Line> lines;
     lines.clear();
-    for (const geometry::Segment& segment : segments) {
-        double x1 = segment[0], y1 = segment[1], x2 = segment[2], y2 = segment[3];
-        if (mapping) {
-            geometry::MapPoint(*mapping, x1, y1, side);
-            geometry::MapPoint(*mapping, x2, y2, side);
-        }
-        lines.push_back({ToInteger(x1 * S - h), ToInteger(y1 * S - h), ToInteger(x2 * S - h), ToInteger(y2 * S - h)});
-    }
+    for (const geometry::Segment& segment : segments) lines.push_back(PixelEnds(segment, side, mapping, style));
     g.drawLines(lines);
 }
 

@@ -27,14 +27,16 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
 
 void WindowOverlay::DrawLinesBR(framework::Graphics& g, int c, bool apply) {
     const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
-    const render::LineStyle style{BRcolors[c], PenSize, NotSmoothLines, CanvasSize};
-    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? &terms : nullptr, style);
+    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? &terms : nullptr, lineStyle(c));
 }
 
 void WindowOverlay::DrawOneBR(framework::Graphics& g, int c, bool apply, int n) {
     const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
-    const render::LineStyle style{BRcolors[c], PenSize, NotSmoothLines, CanvasSize};
-    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? &terms : nullptr, style);
+    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? &terms : nullptr, lineStyle(c));
+}
+
+render::LineStyle WindowOverlay::lineStyle(int c) const {
+    return render::LineStyle{BRcolors[c], PenSize, NotSmoothLines, CanvasSize};
 }
 
 void WindowOverlay::Event_Paint(framework::Graphics& g) {

@@ -1,10 +1,8 @@
 #include "workspace/WindowOverlay.h"
 
 void WindowOverlay::UndoBr_Action(int side) {
-    if (Lines.undoStroke(side)) {
-        RefreshWindow();
-    }
-    if (!Lines.hasLines(side)) UpdateLineButtons(side);
+    if (Lines.undoStroke(side)) RefreshWindow();
+    UpdateLineButtons(side);
 }
 
 void WindowOverlay::ChangePenSize(int size) {

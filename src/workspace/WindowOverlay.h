@@ -15,6 +15,7 @@
 #include "interaction/LineStore.h"
 #include "render/CanvasPainter.h"
 #include "render/KeptImage.h"
+#include "render/LinePainter.h"
 #include "render/ScaledImageCache.h"
 
 class QCheckBox;
@@ -145,6 +146,8 @@ private:
     interaction::Context canvasContext() const;
     // What the canvas of `side` shows, as painting needs it.
     render::CanvasScene sceneOf(int side) const;
+    // How lines in colour `c` are drawn now.
+    render::LineStyle lineStyle(int c) const;
     // Shows what a canvas event changed; `side` is the canvas that got the event.
     void showOutcome(int side, const interaction::Outcome& outcome);
     void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);
