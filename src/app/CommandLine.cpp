@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 #include "Version.h"
 
@@ -9,6 +10,7 @@ namespace {
 QString Usage() {
     return QStringLiteral(
         "Usage: tessaro [options] [BLUE_IMAGE [RED_IMAGE]]\n"
+        "       tessaro [options] ALIGNMENT.tessaro\n"
         "Aligns two raster images by hand: mark pairs of corresponding points and Tessaro fits\n"
         "the transform between them.\n"
         "\n"
@@ -18,7 +20,8 @@ QString Usage() {
         "\n"
         "Arguments:\n"
         "  BLUE_IMAGE     Image to open on the left (blue) canvas.\n"
-        "  RED_IMAGE      Image to open on the right (red) canvas.\n");
+        "  RED_IMAGE      Image to open on the right (red) canvas.\n"
+        "  ALIGNMENT      Alignment file to open, as File > Open Alignment does.\n");
 }
 
 }  // namespace
@@ -55,6 +58,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (files.size() > 2) {
         result.errors = QStringLiteral("Too many images: one for each side at most.\n\n") + Usage();
         result.exitCode = 2;
+        return result;
+    }
+    const auto isAlignment = [](const QString& file) { return file.endsWith(".tessaro", Qt::CaseInsensitive); };
+    if (std::any_of(files.begin(), files.end(), isAlignment)) {
+        if (files.size() > 1) {
+            result.errors = QStringLiteral("An alignment file opens alone, with the images it names.\n\n") + Usage();
+            result.exitCode = 2;
+            return result;
+        }
+        result.alignment = files[0];
         return result;
     }
     if (files.size() > 0) result.blueImage = files[0];

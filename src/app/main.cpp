@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "document/RecoveryStore.h"
 #include "framework/MenuBar.h"
 #include "framework/Platform.h"
 #include "framework/WindowInstance.h"
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
     static framework::WindowInstance<WindowOverlay> mainWindow;
     WindowOverlay& window = mainWindow.get();
     window.show();
-    // Images named on the command line open as if dropped on their side.
-    if (!command.blueImage.isEmpty()) window.CVbr_DropObject(0, {{true, command.blueImage}});
-    if (!command.redImage.isEmpty()) window.CVbr_DropObject(1, {{true, command.redImage}});
+    // Work left by a session that ended without saving is offered back first.
+    window.startRecovery(std::make_unique<document::RecoveryStore>());
+    // Images named on the command line open as if dropped on their side; an alignment file as
+    // File > Open Alignment opens it.
+    if (!command.alignment.isEmpty() && window.mayDiscardChanges()) window.openAlignment(command.alignment);
+    if (!command.blueImage.isEmpty()) window.openImageFiles(0, {command.blueImage});
+    if (!command.redImage.isEmpty()) window.openImageFiles(1, {command.redImage});
     return app.exec();
 }

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -31,6 +35,44 @@ DialogButton QtPlatformServices::messageDialog(QWidget* parent, const MessageDia
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok ? DialogButton::Affirmative : DialogButton::Cancel;
+}
+
+SaveChoice QtPlatformServices::askToSave(QWidget* parent, const MessageDialogText& text) {
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text.message);
+    box.setInformativeText(text.explanation);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveChoice::Save;
+    case QMessageBox::Discard: return SaveChoice::Discard;
+    default: return SaveChoice::Cancel;
+    }
+}
+
+int QtPlatformServices::ask(QWidget* parent, const MessageDialogText& text, const QStringList& buttons) {
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setText(text.message);
+    box.setInformativeText(text.explanation);
+    std::vector<QAbstractButton*> added;
+    for (const QString& caption : buttons)
+        added.push_back(box.addButton(caption, added.empty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+    if (!added.empty()) box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+    // Escape dismisses without choosing: no button is the escape button.
+    box.exec();
+    const auto it = std::find(added.begin(), added.end(), box.clickedButton());
+    return it == added.end() ? -1 : static_cast<int>(it - added.begin());
+}
+
+QString QtPlatformServices::openFileName(QWidget* parent, const FileRequest& request) {
+    return QFileDialog::getOpenFileName(parent, request.caption, request.start, request.filters);
+}
+
+QString QtPlatformServices::saveFileName(QWidget* parent, const FileRequest& request, QString* filter) {
+    return QFileDialog::getSaveFileName(parent, request.caption, request.start, request.filters, filter);
 }
 
 int QtPlatformServices::availableScreenWidth() {

@@ -16,6 +16,17 @@ struct MessageDialogText {
 
 enum class DialogButton { Affirmative, Cancel };
 
+// The answer to "save the changes first?", asked with the platform's standard buttons.
+enum class SaveChoice { Save, Discard, Cancel };
+
+// A file dialog's request: what it is for, where it starts and which files it offers
+// ("Alignments (*.tessaro)", several separated by ";;").
+struct FileRequest {
+    QString caption;
+    QString start;  // a folder, or for saving a suggested file path
+    QString filters;
+};
+
 // The platform services a test must be able to control. The program reaches every one of them
 // through Platform(), so a test installs its own and never blocks on a dialog.
 class PlatformServices {
@@ -26,6 +37,15 @@ public:
     virtual void messageBox(const QString& text) = 0;
     // Modal over `parent`; returns the button pressed (Cancel when dismissed another way).
     virtual DialogButton messageDialog(QWidget* parent, const MessageDialogText& text) = 0;
+    // Modal over `parent`: whether to save unsaved work before it is discarded.
+    virtual SaveChoice askToSave(QWidget* parent, const MessageDialogText& text) = 0;
+    // Modal over `parent`, with buttons of the program's own captions, the first the default;
+    // returns the index of the one pressed, or -1 when the question is dismissed (Escape).
+    virtual int ask(QWidget* parent, const MessageDialogText& text, const QStringList& buttons) = 0;
+    // The file dialogs; an empty path when cancelled. `filter`, when given, receives the filter
+    // chosen for saving.
+    virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileRequest& request, QString* filter = nullptr) = 0;
     // Width of the main screen less system areas such as docks and panels.
     virtual int availableScreenWidth() = 0;
     virtual QStringList installedFonts() = 0;
@@ -40,6 +60,10 @@ class QtPlatformServices : public PlatformServices {
 public:
     void messageBox(const QString& text) override;
     DialogButton messageDialog(QWidget* parent, const MessageDialogText& text) override;
+    SaveChoice askToSave(QWidget* parent, const MessageDialogText& text) override;
+    int ask(QWidget* parent, const MessageDialogText& text, const QStringList& buttons) override;
+    QString openFileName(QWidget* parent, const FileRequest& request) override;
+    QString saveFileName(QWidget* parent, const FileRequest& request, QString* filter) override;
     int availableScreenWidth() override;
     QStringList installedFonts() override;
     QString desktopFolder() override;

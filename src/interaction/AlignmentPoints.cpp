@@ -26,22 +26,26 @@ int AlignmentPoints::add(int side, double x, double y, const geometry::Parameter
     PointBRy[side].push_back(y);
     PointBRx[other].push_back(px);
     PointBRy[other].push_back(py);
+    ++revision;
     return upperBound();
 }
 
 void AlignmentPoints::move(int side, int k, double x, double y) {
     PointBRx[side][k] = x;
     PointBRy[side][k] = y;
+    ++revision;
 }
 
 void AlignmentPoints::erase(int k) {
     for (auto* coordinates : {&PointBRx, &PointBRy})
         for (std::vector<double>& side : *coordinates) side.erase(side.begin() + k);
+    ++revision;
 }
 
 void AlignmentPoints::clear() {
     for (auto* coordinates : {&PointBRx, &PointBRy})
         for (std::vector<double>& side : *coordinates) side.clear();
+    ++revision;
 }
 
 }  // namespace interaction

@@ -13,6 +13,9 @@ namespace interaction {
 // transform later moves neither.
 struct AlignmentPoints {
     std::array<std::vector<double>, 2> PointBRx, PointBRy;
+    // Counts the changes made through the operations below, so that observers can tell whether
+    // the pairs changed without comparing them.
+    unsigned revision = 0;
 
     // Number of the last pair; -1 when there are none.
     int upperBound() const { return static_cast<int>(PointBRx[0].size()) - 1; }

@@ -1,5 +1,7 @@
 #include "interaction/LineStore.h"
 
+#include <algorithm>
+
 namespace interaction {
 
 LineStore::LineStore() {
@@ -11,6 +13,7 @@ int LineStore::append(int side, const geometry::Segment& segment) {
     if (n > MaxSegmentIndex) return -1;
     BRCount[side] = n;
     BRLines[side][n] = segment;
+    ++revision;
     return n;
 }
 
@@ -19,7 +22,15 @@ bool LineStore::undoStroke(int side) {
     if (c < 0) return false;
     while (BRLines[side][c][geometry::StrokeStart] == 0.0 && c > 0) --c;
     BRCount[side] = c - 1;
+    ++revision;
     return true;
+}
+
+void LineStore::assign(int side, std::span<const geometry::Segment> segments) {
+    const std::size_t n = std::min(segments.size(), BRLines[side].size());
+    std::copy_n(segments.begin(), n, BRLines[side].begin());
+    BRCount[side] = static_cast<int>(n) - 1;
+    ++revision;
 }
 
 }  // namespace interaction

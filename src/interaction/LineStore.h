@@ -17,6 +17,7 @@ struct LineStore {
 
     std::array<std::vector<geometry::Segment>, 2> BRLines;
     std::array<int, 2> BRCount{-1, -1};  // last used segment; -1 = the side has no lines
+    unsigned revision = 0;               // counts the changes made through the operations below
 
     bool hasLines(int side) const { return BRCount[side] >= 0; }
     std::span<const geometry::Segment> segments(int side) const {
@@ -27,7 +28,12 @@ struct LineStore {
     // Removes the side's last stroke: back to and including its first segment. False when the
     // side had no lines.
     bool undoStroke(int side);
-    void clear(int side) { BRCount[side] = -1; }
+    void clear(int side) {
+        BRCount[side] = -1;
+        ++revision;
+    }
+    // Replaces a side's lines (at most MaxSegmentIndex + 1 segments are kept).
+    void assign(int side, std::span<const geometry::Segment> segments);
 };
 
 }  // namespace interaction

@@ -26,4 +26,5 @@ void WindowOverlay::FindAlignment() {
     DrawBackground(1);
     CVbr[0]->refresh();
     CVbr[1]->refresh();
+    noteChange();
 }

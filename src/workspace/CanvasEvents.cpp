@@ -72,6 +72,7 @@ void WindowOverlay::showOutcome(int side, const interaction::Outcome& outcome) {
     if (outcome.fit) FindAlignment();
     for (int k = 0; k < 2; ++k)
         if (outcome.repaint[k]) CVbr[k]->refresh();
+    noteModelChanges();
 }
 
 void WindowOverlay::restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block) {

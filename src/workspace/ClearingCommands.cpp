@@ -13,6 +13,7 @@ void WindowOverlay::ClearAlignmentPoints() {
     CVbr[0]->refresh();
     CVbr[1]->refresh();
     ST[12]->setText("");
+    noteModelChanges();
 }
 
 void WindowOverlay::ClearLines(int side) {
@@ -20,6 +21,7 @@ void WindowOverlay::ClearLines(int side) {
     UpdateLineButtons(side);
     CVbr[0]->refresh();
     CVbr[1]->refresh();
+    noteModelChanges();
 }
 
 void WindowOverlay::ClearLinesBR_Action(int side) { ClearLines(side); }
@@ -43,4 +45,7 @@ void WindowOverlay::_FileNewEraseAll_Action() {
     ClearAlignmentPoints();
     ResetParameters();
     TP->setCurrentIndex(0);
+    // A new, empty alignment: nothing in it to save.
+    markSaved(QString());
+    scheduleRecoveryWrite();
 }

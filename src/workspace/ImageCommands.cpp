@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "document/FileHash.h"
 #include "framework/Platform.h"
 #include "render/FileTypes.h"
 #include "render/ImageLoader.h"
@@ -30,11 +31,14 @@ void WindowOverlay::CVbr_DropObject(int side, const std::vector<framework::DropI
         for (auto& pictures : BRpictures)
             if (static_cast<int>(pictures.size()) < BRpcount[side]) pictures.resize(BRpcount[side]);
         BRpictures[side][BRpcount[side] - 1] =
-            render::KeptImage{framework::Picture(loaded.image), loaded.size.width(), loaded.size.height()};
+            render::KeptImage{framework::Picture(loaded.image), loaded.size.width(), loaded.size.height(),
+                              QFileInfo(path).absoluteFilePath(), document::Sha256OfFile(path), {}};
         POPbr[side]->addItem(name);
         POPbr[side]->setCurrentIndex(BRpcount[side] - 1);
         DrawBackground(side);
         CVbr[side]->refresh();
+        updateCanvasTips();
+        noteChange();
     }
     if (refused.isEmpty()) return;
     // The first ten, so that the box fits on the screen.
@@ -48,12 +52,15 @@ void WindowOverlay::CVbr_DropObject(int side, const std::vector<framework::DropI
 }
 
 void WindowOverlay::ClearImages(int side) {
+    const bool had = BRpcount[side] > 0;
     POPbr[side]->clear();
     BRpcount[side] = 0;
     for (render::KeptImage& image : BRpictures[side]) image = {};  // the memory goes back at once
     scaledImages_[side].clear();
     DrawBackground(side);
     CVbr[side]->refresh();
+    updateCanvasTips();
+    if (had) noteChange();
 }
 
 framework::Picture WindowOverlay::RotatePic(const framework::Picture& picture, int code) {
@@ -75,6 +82,7 @@ void WindowOverlay::RotateMirrorMenu(int side, int code) {
             continue;
         }
         image.picture = std::move(turned);
+        image.orientation = image.orientation.then(code);
         if (code == render::RotateRight90 || code == render::RotateLeft90) std::swap(image.width, image.height);
     }
     if (failed > 0) {
@@ -84,4 +92,5 @@ void WindowOverlay::RotateMirrorMenu(int side, int code) {
     }
     DrawBackground(side);
     CVbr[side]->refresh();
+    if (BRpcount[side] > failed) noteChange();
 }

@@ -3,6 +3,7 @@
 void WindowOverlay::UndoBr_Action(int side) {
     if (Lines.undoStroke(side)) RefreshWindow();
     UpdateLineButtons(side);
+    noteModelChanges();
 }
 
 void WindowOverlay::ChangePenSize(int size) {

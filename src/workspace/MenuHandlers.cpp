@@ -10,9 +10,19 @@ void WindowOverlay::AddMenuHandlers() {
     auto& m = *menuBar_;
     m.setWindowHandler("FileNewEraseAll", [this] { _FileNewEraseAll_Action(); });
     m.setWindowHandler("FileSaveAsImage", [this] { _FileSaveAsImage_Action(); });
-    m.setWindowHandler("FileQuit", [] { QApplication::exit(0); });
+    m.setWindowHandler("FileQuit", [this] { quit(); });
+    m.setWindowHandler("FileOpenBlueImage", [this] { _FileOpenImage_Action(0); });
+    m.setWindowHandler("FileOpenRedImage", [this] { _FileOpenImage_Action(1); });
+    m.setWindowHandler("FileOpenAlignment", [this] { _FileOpenAlignment_Action(); });
+    m.setWindowHandler("FileSaveAlignment", [this] { saveAlignment(false); });
+    m.setWindowHandler("FileSaveAlignmentAs", [this] { saveAlignment(true); });
+    m.setWindowHandler("FileImportPoints", [this] { _FileImportPoints_Action(); });
+    m.setWindowHandler("FileExportPoints", [this] { _FileExportPoints_Action(); });
 
-    m.setWindowHandler("EditResetParameters", [this] { ResetParameters(); });
+    m.setWindowHandler("EditResetParameters", [this] {
+        ResetParameters();
+        noteChange();
+    });
     m.setWindowHandler("EditClearAlignmentPoints", [this] { ClearAlignmentPoints(); });
     m.setWindowHandler("EditClearBlue", [this] { ClearLines(0); });
     m.setWindowHandler("EditClearRed", [this] { ClearLines(1); });

@@ -29,6 +29,7 @@ void WindowOverlay::EFtimer_Action(int index) {
         DrawBackground(side);
         CVbr[side]->refresh();
     }
+    noteChange();
 }
 
 void WindowOverlay::ResetParameters() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "framework/TransientNotice.h"
 #include "workspace/MenuBar1.h"
 #include "render/GhostCursor.h"
 
@@ -26,15 +27,18 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());
-    setWindowTitle("Vuviziv");
+    updateTitle();
     content_ = new framework::PaintedPanel(this);
     content_->onPaint = [this](framework::Graphics& g) { Event_Paint(g); };
     setCentralWidget(content_);
+    notice_ = new framework::TransientNotice(content_);
     setContentSize(DesignWidth, DesignHeight);
 
     CreateControls();
     AddMenuHandlers();
     Event_Open();
+    updateCanvasTips();
+    markSaved(QString());
 }
 
 WindowOverlay::~WindowOverlay() = default;
@@ -196,11 +200,6 @@ void WindowOverlay::Event_Open() {
     whitecursorpng = GhostCursorPicture();
     whitecursorpng.setTransparent(true);
     AutoSizeToMaximumFit();
-}
-
-void WindowOverlay::closeEvent(QCloseEvent* event) {
-    event->accept();
-    Event_Close();
 }
 
 void WindowOverlay::Event_Close() { QApplication::exit(0); }

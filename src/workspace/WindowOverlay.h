@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "document/Alignment.h"
+#include "document/RecoveryStore.h"
 #include "framework/Canvas.h"
 #include "framework/Color.h"
 #include "framework/MenuBar.h"
@@ -18,6 +20,9 @@
 #include "render/LinePainter.h"
 #include "render/ScaledImageCache.h"
 
+namespace framework {
+class TransientNotice;
+}
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -118,6 +123,43 @@ public:
     // ---- File commands ----
     void _FileNewEraseAll_Action();
     void _FileSaveAsImage_Action();
+    void _FileOpenImage_Action(int side);
+    void _FileOpenAlignment_Action();
+    void _FileImportPoints_Action();
+    void _FileExportPoints_Action();
+
+    // ---- The alignment as a document ----
+    // The workspace as an alignment file records it, and the workspace made to show one (its
+    // images already loaded, in the order of its records).
+    document::Alignment currentAlignment() const;
+    void applyAlignment(const document::Alignment& alignment,
+                        std::array<std::vector<render::KeptImage>, 2> images);
+    // Opens an alignment file as File › Open Alignment does: a file that cannot be read is refused
+    // with a message and the workspace left as it was; images that are missing or changed are
+    // asked about. True when it was opened.
+    bool openAlignment(const QString& path);
+    // Saves to the current file, or asks for one first (always when `askName`). True when saved.
+    bool saveAlignment(bool askName);
+    // Before unsaved pairs or lines are discarded: asks to save them. False: the user cancelled.
+    bool mayDiscardChanges();
+    // Loads image files onto a side exactly as a drop does.
+    void openImageFiles(int side, const QStringList& paths);
+    void importPoints(const QString& path);
+    void exportPoints(const QString& path, bool gcpLayout);
+    const QString& alignmentPath() const { return alignmentPath_; }
+    bool hasUnsavedChanges() const { return unsaved_; }
+    // Called after every change of pairs, lines, parameters or images.
+    void noteChange();
+
+    // ---- Recovery after a crash ----
+    // Starts keeping this session's recovery file in `store`'s folder, and offers to restore one
+    // that an ended session left there.
+    void startRecovery(std::unique_ptr<document::RecoveryStore> store);
+    document::RecoveryStore* recoveryStore() const { return recovery_.get(); }
+    // Writes the pending recovery snapshot now and waits for it (tests, benchmarks).
+    void writeRecoveryNow();
+    // A clean end: the recovery file goes.
+    void endRecovery();
 
     // ---- Points and lines ----
     void ClearAlignmentPoints();
@@ -127,6 +169,11 @@ public:
     void ChangePenSize(int size);
     // "Smooth Lines": inverts its check and the smoothing of every line.
     void ToggleSmoothLines();
+
+    // The notice that Save As Image shows, for tests.
+    framework::TransientNotice* notice() const { return notice_; }
+    // Quit: asks about unsaved work, then ends the program with exit code 0.
+    void quit();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,4 +210,26 @@ private:
     std::array<render::ScaledImageCache, 2> scaledImages_;
     framework::PaintedPanel* content_ = nullptr;
     std::unique_ptr<framework::MenuBar> menuBar_;
+
+    void updateTitle();
+    void markSaved(const QString& path);
+    // Tooltips that say how to fill an empty canvas.
+    void updateCanvasTips();
+    // Checks the models' revisions after a canvas event: pairs or lines that changed are noted.
+    void noteModelChanges();
+    QString chooseFile(const QString& caption, const QString& filters, bool saving, QString* filter = nullptr,
+                       const QString& suggestedName = {});
+    // Loads the images an alignment names; false when the user cancelled.
+    bool loadAlignmentImages(const document::Alignment& alignment, const QString& alignmentFile,
+                             document::Alignment& kept, std::array<std::vector<render::KeptImage>, 2>& images);
+    void offerRecovery();
+    void scheduleRecoveryWrite();
+
+    QString alignmentPath_;
+    bool unsaved_ = false;
+    unsigned seenPointsRevision_ = 0, seenLinesRevision_ = 0;
+    framework::TransientNotice* notice_ = nullptr;
+    std::unique_ptr<document::RecoveryStore> recovery_;
+    std::unique_ptr<document::RecoveryWriter> recoveryWriter_;
+    framework::Timer recoveryTimer_;
 };

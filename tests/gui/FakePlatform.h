@@ -13,6 +13,25 @@ public:
         dialogs << text.message;
         return dialogAnswer;
     }
+    framework::SaveChoice askToSave(QWidget*, const framework::MessageDialogText& text) override {
+        saveQuestions << text.message;
+        return saveAnswer;
+    }
+    int ask(QWidget*, const framework::MessageDialogText& text, const QStringList& buttons) override {
+        questions << text.message;
+        questionButtons << buttons;
+        if (answers.isEmpty()) return -1;
+        return answers.takeFirst();
+    }
+    QString openFileName(QWidget*, const framework::FileRequest& request) override {
+        fileRequests << request.caption;
+        return openNames.isEmpty() ? QString() : openNames.takeFirst();
+    }
+    QString saveFileName(QWidget*, const framework::FileRequest& request, QString* filter) override {
+        fileRequests << request.caption;
+        if (filter) *filter = saveFilter;
+        return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
+    }
     int availableScreenWidth() override { return screenWidth; }
     QStringList installedFonts() override { return fonts; }
     QString desktopFolder() override { return desktop; }
@@ -25,6 +44,16 @@ public:
 
     QStringList messages;
     QStringList dialogs;
+    // Questions asked, and the answers given in turn (by button index; -1, dismissed, when none
+    // is left); file dialogs answered from the lists, cancelled when they run out.
+    QStringList saveQuestions;
+    framework::SaveChoice saveAnswer = framework::SaveChoice::Cancel;
+    QStringList questions;
+    QList<QStringList> questionButtons;
+    QList<int> answers;
+    QStringList fileRequests;
+    QStringList openNames, saveNames;
+    QString saveFilter;
     framework::DialogButton dialogAnswer = framework::DialogButton::Cancel;
     int screenWidth = 800;
     QStringList fonts;

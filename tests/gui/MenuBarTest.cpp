@@ -18,7 +18,9 @@ TEST(MenuBar, HasTheFourMenusWithTheirItemsInOrder) {
 
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, (QStringList{"About Tessaro...", "New (Erase All)", "-", "Save As Image", "-", "Quit"}));
+    EXPECT_EQ(file, (QStringList{"About Tessaro...", "New (Erase All)", "Open Blue Image…", "Open Red Image…",
+                                 "Open Alignment…", "-", "Save Alignment", "Save Alignment As…", "-",
+                                 "Import Points…", "Export Points…", "-", "Save As Image", "-", "Quit"}));
 
     QStringList image;
     for (QAction* a : menus[2]->menu()->actions()) image << (a->isSeparator() ? "-" : a->text());
@@ -40,6 +42,10 @@ TEST(MenuBar, ItemsAreFoundByNameWithTheirShortcuts) {
     const Case cases[] = {
         {"FileNewEraseAll", "New (Erase All)", QKeySequence("Ctrl+N")},
         {"FileSaveAsImage", "Save As Image", QKeySequence("Ctrl+S")},
+        {"FileOpenBlueImage", "Open Blue Image…", QKeySequence("Ctrl+O")},
+        {"FileOpenRedImage", "Open Red Image…", QKeySequence("Ctrl+Shift+O")},
+        {"FileSaveAlignment", "Save Alignment", QKeySequence("Ctrl+Shift+S")},
+        {"FileOpenAlignment", "Open Alignment…", QKeySequence()},
         {"EditCopy", "&Copy", QKeySequence("Ctrl+C")},
         {"EditClear", "&Delete", QKeySequence()},
         {"ImageNavigate", "Navigate", QKeySequence("Ctrl+3")},

@@ -66,7 +66,9 @@ TEST_F(WorkspaceState, EveryFieldHasItsOpenValue) {
     EXPECT_TRUE(w.menus().checked("Size256"));
     EXPECT_TRUE(w.menus().checked("SizePen2"));
     EXPECT_TRUE(w.whitecursorpng.transparent());
-    EXPECT_EQ(w.windowTitle(), "Vuviziv");
+    // The program's window name stays, after the name of the (new, unsaved) alignment.
+    EXPECT_EQ(w.windowTitle(), "Untitled[*] — Vuviziv");
+    EXPECT_FALSE(w.isWindowModified());
 }
 
 TEST_F(WorkspaceState, AutoFitItemShowsTheButtonOnlyWhileUnchecked) {

@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "geometry/Orientation.h"
+#include "geometry/Parameters.h"
+#include "geometry/Segment.h"
+
+namespace document {
+
+// One image file of a side, as an alignment file records it.
+struct ImageRecord {
+    QString path;          // absolute, when saved
+    QString relativePath;  // from the alignment file's folder; empty when not known
+    int width = 0, height = 0;  // the image's own pixels, upright as shown (after its turns)
+    QString sha256;        // of the file's bytes, lower-case hex
+    geometry::Orientation orientation;
+
+    friend bool operator==(const ImageRecord&, const ImageRecord&) = default;
+};
+
+struct SideImages {
+    std::vector<ImageRecord> files;  // in the order of the side's image menu
+    int selected = -1;               // the one shown; -1 with no files
+
+    friend bool operator==(const SideImages&, const SideImages&) = default;
+};
+
+// How the window shows the work; none of it changes the alignment itself.
+struct ViewSettings {
+    int displaySize = 256;  // 256, 512 or 1024
+    int pen = 2;            // 1 to 3
+    bool smoothLines = true;
+    bool autoFit = true;
+    bool drawReversed = false;
+    int mode = 0;  // 0 Define Alignment, 1 Draw Lines, 2 Navigate
+
+    friend bool operator==(const ViewSettings&, const ViewSettings&) = default;
+};
+
+// Everything that makes an alignment: its images, pairs, lines and parameters, with the view it
+// was left in. Index [side] is 0 for blue, 1 for red. Positions are canvas fractions.
+struct Alignment {
+    std::array<SideImages, 2> images;
+    std::array<std::vector<double>, 2> pointX, pointY;  // pair k: point k of both sides
+    std::array<std::vector<geometry::Segment>, 2> lines;
+    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    // The parameter fields as shown (a typed value may not have been taken yet) and the fit's
+    // read-out; empty field texts mean "the parameters, formatted".
+    std::array<QString, 12> fieldTexts;
+    QString fitResult;
+    ViewSettings view;
+
+    int pairCount() const { return static_cast<int>(pointX[0].size()); }
+    friend bool operator==(const Alignment&, const Alignment&) = default;
+};
+
+}  // namespace document

@@ -1,0 +1,354 @@
+#include "document/AlignmentFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+
+#include "geometry/ImagePixels.h"
+#include "interaction/LineStore.h"
+
+namespace document {
+
+namespace {
+
+const char* const SideNames[2] = {"blue", "red"};
+
+QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
+
+geometry::ImageFrame FrameOf(const SideImages& images) {
+    if (images.selected < 0 || images.selected >= static_cast<int>(images.files.size())) return {};
+    const ImageRecord& shown = images.files[images.selected];
+    return {static_cast<double>(shown.width), static_cast<double>(shown.height)};
+}
+
+}  // namespace
+
+QByteArray EncodeAlignment(const Alignment& a, const QString& filePath) {
+    const QDir folder = QFileInfo(filePath).absoluteDir();
+    QJsonObject images;
+    for (int side = 0; side < 2; ++side) {
+        QJsonArray files;
+        for (const ImageRecord& image : a.images[side].files) {
+            const QString absolute = QFileInfo(image.path).absoluteFilePath();
+            files.append(QJsonObject{
+                {"path", absolute},
+                {"relativePath", folder.relativeFilePath(absolute)},
+                {"width", image.width},
+                {"height", image.height},
+                {"sha256", image.sha256},
+                {"quarterTurnsClockwise", image.orientation.quarterTurns},
+                {"mirrored", image.orientation.mirrored},
+            });
+        }
+        images[SideNames[side]] = QJsonObject{{"selected", a.images[side].selected}, {"files", files}};
+    }
+
+    // Canvas fractions are what the program reads; the image pixels are there for people.
+    const std::array<geometry::ImageFrame, 2> frames{FrameOf(a.images[0]), FrameOf(a.images[1])};
+    QJsonArray pairs;
+    for (int k = 0; k < a.pairCount(); ++k) {
+        QJsonObject pair;
+        for (int side = 0; side < 2; ++side) {
+            const double x = a.pointX[side][k], y = a.pointY[side][k];
+            pair[SideNames[side]] = Pair(x, y);
+            if (frames[side].valid())
+                pair[QString(SideNames[side]) + "Pixels"] = Pair(frames[side].pixelX(x), frames[side].pixelY(y));
+        }
+        pairs.append(pair);
+    }
+
+    QJsonObject lines;
+    for (int side = 0; side < 2; ++side) {
+        QJsonArray segments;
+        for (const geometry::Segment& s : a.lines[side])
+            segments.append(QJsonArray{s[0], s[1], s[2], s[3], s[geometry::StrokeStart] != 0.0 ? 1 : 0});
+        lines[SideNames[side]] = segments;
+    }
+
+    QJsonArray parameters, fields;
+    for (double value : a.parameters) parameters.append(value);
+    for (const QString& text : a.fieldTexts) fields.append(text);
+
+    const QJsonObject root{
+        {"format", FormatName},
+        {"version", FormatVersion},
+        {"images", images},
+        {"pairCount", a.pairCount()},
+        {"pairs", pairs},
+        {"lines", lines},
+        {"parameters", parameters},
+        {"parameterFields", fields},
+        {"fitResult", a.fitResult},
+        {"view", QJsonObject{{"displaySize", a.view.displaySize},
+                             {"pen", a.view.pen},
+                             {"smoothLines", a.view.smoothLines},
+                             {"autoFit", a.view.autoFit},
+                             {"drawReversed", a.view.drawReversed},
+                             {"mode", a.view.mode}}},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+// Reads the members of the file, stopping at the first that is wrong and saying where it is.
+class Reader {
+public:
+    QString error;
+
+    bool fail(const QString& where, const QString& what) {
+        if (error.isEmpty()) error = where.isEmpty() ? what : QStringLiteral("%1 %2").arg(where, what);
+        return false;
+    }
+
+    // A member that must be there.
+    bool require(const QJsonObject& object, const QString& key, const QString& where, QJsonValue& out) {
+        const auto it = object.find(key);
+        if (it == object.end()) return fail(QString(), QStringLiteral("“%1” is missing").arg(Join(where, key)));
+        out = *it;
+        return true;
+    }
+
+    bool object(const QJsonValue& v, const QString& where, QJsonObject& out) {
+        if (!v.isObject()) return fail(Quoted(where), "is not an object");
+        out = v.toObject();
+        return true;
+    }
+    bool array(const QJsonValue& v, const QString& where, QJsonArray& out) {
+        if (!v.isArray()) return fail(Quoted(where), "is not a list");
+        out = v.toArray();
+        return true;
+    }
+    bool number(const QJsonValue& v, const QString& where, double& out) {
+        if (!v.isDouble()) return fail(Quoted(where), "is not a number");
+        out = v.toDouble();
+        if (!std::isfinite(out)) return fail(Quoted(where), "is not a finite number");
+        return true;
+    }
+    bool integer(const QJsonValue& v, const QString& where, int low, int high, int& out) {
+        double d = 0;
+        if (!number(v, where, d)) return false;
+        if (d != std::floor(d) || d < low || d > high)
+            return fail(Quoted(where), QStringLiteral("is %1; a whole number from %2 to %3 is expected")
+                                           .arg(d, 0, 'g', 17).arg(low).arg(high));
+        out = static_cast<int>(d);
+        return true;
+    }
+    bool boolean(const QJsonValue& v, const QString& where, bool& out) {
+        if (!v.isBool()) return fail(Quoted(where), "is not true or false");
+        out = v.toBool();
+        return true;
+    }
+    bool string(const QJsonValue& v, const QString& where, QString& out) {
+        if (!v.isString()) return fail(Quoted(where), "is not a text");
+        out = v.toString();
+        return true;
+    }
+    // A list of exactly `n` finite numbers.
+    bool numbers(const QJsonValue& v, const QString& where, int n, double* out) {
+        QJsonArray list;
+        if (!array(v, where, list)) return false;
+        if (list.size() != n) return fail(Quoted(where), QStringLiteral("holds %1 values, not %2").arg(list.size()).arg(n));
+        for (int i = 0; i < n; ++i)
+            if (!number(list[i], QStringLiteral("%1[%2]").arg(where).arg(i), out[i])) return false;
+        return true;
+    }
+
+    static QString Join(const QString& where, const QString& key) {
+        return where.isEmpty() ? key : where + "." + key;
+    }
+    static QString Quoted(const QString& where) { return QStringLiteral("“%1”").arg(where); }
+};
+
+bool ReadImages(Reader& r, const QJsonObject& root, Alignment& a) {
+    QJsonValue value;
+    QJsonObject images;
+    if (!r.require(root, "images", "", value) || !r.object(value, "images", images)) return false;
+    for (int side = 0; side < 2; ++side) {
+        const QString where = QStringLiteral("images.") + SideNames[side];
+        QJsonObject sideObject;
+        QJsonArray files;
+        if (!r.require(images, SideNames[side], "images", value) || !r.object(value, where, sideObject)) return false;
+        if (!r.require(sideObject, "files", where, value) || !r.array(value, where + ".files", files)) return false;
+        SideImages& out = a.images[side];
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString at = QStringLiteral("%1.files[%2]").arg(where).arg(i);
+            QJsonObject file;
+            if (!r.object(files[i], at, file)) return false;
+            ImageRecord image;
+            if (!r.require(file, "path", at, value) || !r.string(value, at + ".path", image.path)) return false;
+            if (file.contains("relativePath") && !r.string(file["relativePath"], at + ".relativePath", image.relativePath))
+                return false;
+            if (!r.require(file, "width", at, value) || !r.integer(value, at + ".width", 1, 1 << 30, image.width)) return false;
+            if (!r.require(file, "height", at, value) || !r.integer(value, at + ".height", 1, 1 << 30, image.height))
+                return false;
+            if (file.contains("sha256") && !r.string(file["sha256"], at + ".sha256", image.sha256)) return false;
+            if (file.contains("quarterTurnsClockwise") &&
+                !r.integer(file["quarterTurnsClockwise"], at + ".quarterTurnsClockwise", 0, 3, image.orientation.quarterTurns))
+                return false;
+            if (file.contains("mirrored") && !r.boolean(file["mirrored"], at + ".mirrored", image.orientation.mirrored))
+                return false;
+            out.files.push_back(image);
+        }
+        const int last = static_cast<int>(out.files.size()) - 1;
+        out.selected = last >= 0 ? 0 : -1;
+        if (sideObject.contains("selected") &&
+            !r.integer(sideObject["selected"], where + ".selected", last >= 0 ? 0 : -1, last, out.selected))
+            return false;
+    }
+    return true;
+}
+
+bool ReadPairs(Reader& r, const QJsonObject& root, Alignment& a) {
+    QJsonValue value;
+    int count = 0;
+    if (!r.require(root, "pairCount", "", value) || !r.integer(value, "pairCount", 0, INT_MAX, count)) return false;
+    if (count > MaxPairs)
+        return r.fail("", QStringLiteral("it holds %1 pairs, more than the %2 this program reads").arg(count).arg(MaxPairs));
+    QJsonArray pairs;
+    if (!r.require(root, "pairs", "", value) || !r.array(value, "pairs", pairs)) return false;
+    if (pairs.size() != count)
+        return r.fail("", QStringLiteral("“pairCount” says %1 pairs but the list holds %2").arg(count).arg(pairs.size()));
+    for (int side = 0; side < 2; ++side) {
+        a.pointX[side].resize(count);
+        a.pointY[side].resize(count);
+    }
+    for (int k = 0; k < count; ++k) {
+        const QString at = QStringLiteral("pairs[%1]").arg(k);
+        QJsonObject pair;
+        if (!r.object(pairs[k], at, pair)) return false;
+        for (int side = 0; side < 2; ++side) {
+            double xy[2];
+            if (!r.require(pair, SideNames[side], at, value) || !r.numbers(value, at + "." + SideNames[side], 2, xy))
+                return false;
+            a.pointX[side][k] = xy[0];
+            a.pointY[side][k] = xy[1];
+        }
+    }
+    return true;
+}
+
+bool ReadLines(Reader& r, const QJsonObject& root, Alignment& a) {
+    QJsonValue value;
+    QJsonObject lines;
+    if (!r.require(root, "lines", "", value) || !r.object(value, "lines", lines)) return false;
+    constexpr int MaxSegments = interaction::LineStore::MaxSegmentIndex + 1;
+    for (int side = 0; side < 2; ++side) {
+        const QString where = QStringLiteral("lines.") + SideNames[side];
+        QJsonArray segments;
+        if (!r.require(lines, SideNames[side], "lines", value) || !r.array(value, where, segments)) return false;
+        if (segments.size() > MaxSegments)
+            return r.fail(Reader::Quoted(where), QStringLiteral("holds %1 segments; a side holds at most %2")
+                                                     .arg(segments.size()).arg(MaxSegments));
+        a.lines[side].resize(segments.size());
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            const QString at = QStringLiteral("%1[%2]").arg(where).arg(i);
+            geometry::Segment& s = a.lines[side][i];
+            if (!r.numbers(segments[i], at, 5, s.data())) return false;
+            if (s[geometry::StrokeStart] != 0.0 && s[geometry::StrokeStart] != 1.0)
+                return r.fail(Reader::Quoted(at), "does not end in 0 or 1 (continues or begins a stroke)");
+        }
+    }
+    return true;
+}
+
+bool ReadSettings(Reader& r, const QJsonObject& root, Alignment& a) {
+    QJsonValue value;
+    if (!r.require(root, "parameters", "", value) || !r.numbers(value, "parameters", 12, a.parameters.data()))
+        return false;
+    if (root.contains("parameterFields")) {
+        QJsonArray fields;
+        if (!r.array(root["parameterFields"], "parameterFields", fields)) return false;
+        if (fields.size() != 12) return r.fail("“parameterFields”", "does not hold 12 texts");
+        for (int i = 0; i < 12; ++i)
+            if (!r.string(fields[i], QStringLiteral("parameterFields[%1]").arg(i), a.fieldTexts[i])) return false;
+    }
+    if (root.contains("fitResult") && !r.string(root["fitResult"], "fitResult", a.fitResult)) return false;
+    if (!root.contains("view")) return true;
+    QJsonObject view;
+    if (!r.object(root["view"], "view", view)) return false;
+    ViewSettings& v = a.view;
+    if (view.contains("displaySize")) {
+        if (!r.integer(view["displaySize"], "view.displaySize", 256, 1024, v.displaySize)) return false;
+        if (v.displaySize != 256 && v.displaySize != 512 && v.displaySize != 1024)
+            return r.fail("“view.displaySize”", "is not 256, 512 or 1024");
+    }
+    if (view.contains("pen") && !r.integer(view["pen"], "view.pen", 1, 3, v.pen)) return false;
+    if (view.contains("mode") && !r.integer(view["mode"], "view.mode", 0, 2, v.mode)) return false;
+    if (view.contains("smoothLines") && !r.boolean(view["smoothLines"], "view.smoothLines", v.smoothLines)) return false;
+    if (view.contains("autoFit") && !r.boolean(view["autoFit"], "view.autoFit", v.autoFit)) return false;
+    if (view.contains("drawReversed") && !r.boolean(view["drawReversed"], "view.drawReversed", v.drawReversed))
+        return false;
+    return true;
+}
+
+}  // namespace
+
+DecodedAlignment DecodeAlignment(const QByteArray& text) {
+    QJsonParseError parse;
+    const QJsonDocument json = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        const bool cut = parse.offset >= text.trimmed().size() || parse.error == QJsonParseError::UnterminatedObject ||
+                         parse.error == QJsonParseError::UnterminatedArray ||
+                         parse.error == QJsonParseError::UnterminatedString;
+        if (!text.trimmed().startsWith('{')) return {std::nullopt, "it is not an alignment file"};
+        return {std::nullopt, cut ? QStringLiteral("the file is incomplete (cut short at byte %1)").arg(parse.offset)
+                                  : QStringLiteral("the text is damaged at byte %1 (%2)")
+                                        .arg(parse.offset).arg(parse.errorString())};
+    }
+    const QJsonObject root = json.object();
+    if (!json.isObject() || root.value("format").toString() != FormatName)
+        return {std::nullopt, "it is not an alignment file"};
+    Reader r;
+    int version = 0;
+    if (!r.integer(root.value("version"), "version", 1, INT_MAX, version)) return {std::nullopt, r.error};
+    if (version > FormatVersion)
+        return {std::nullopt, QStringLiteral("it was written by a newer Tessaro (format version %1; this one reads "
+                                             "version %2)").arg(version).arg(FormatVersion)};
+    Alignment a;
+    if (!ReadImages(r, root, a) || !ReadPairs(r, root, a) || !ReadLines(r, root, a) || !ReadSettings(r, root, a))
+        return {std::nullopt, r.error};
+    return {std::move(a), {}};
+}
+
+DecodedAlignment ReadAlignmentFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {std::nullopt, "there is no such file"};
+    if (!info.isFile()) return {std::nullopt, "it is not a file"};
+    if (info.size() > MaxFileBytes)
+        return {std::nullopt, QStringLiteral("it is too large (%1 MB; an alignment file holds at most %2 MB)")
+                                  .arg(info.size() >> 20).arg(MaxFileBytes >> 20)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
+    return DecodeAlignment(file.readAll());
+}
+
+QString WriteAlignmentFile(const QString& path, const Alignment& alignment) {
+    const QByteArray text = EncodeAlignment(alignment, path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(text) != text.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+QStringList ImageCandidates(const ImageRecord& image, const QString& alignmentPath) {
+    QStringList found;
+    if (!image.path.isEmpty() && QFileInfo(image.path).isFile()) found << QFileInfo(image.path).absoluteFilePath();
+    if (!image.relativePath.isEmpty()) {
+        const QFileInfo moved(QFileInfo(alignmentPath).absoluteDir().absoluteFilePath(image.relativePath));
+        if (moved.isFile() && !found.contains(moved.absoluteFilePath())) found << moved.absoluteFilePath();
+    }
+    return found;
+}
+
+}  // namespace document

@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "document/Alignment.h"
+
+namespace document {
+
+// The alignment file: JSON with a format name and a version first. Readers ignore members they
+// do not know, and refuse a newer version.
+inline const QString FormatName = QStringLiteral("Tessaro alignment");
+inline constexpr int FormatVersion = 1;
+inline const QString FileSuffix = QStringLiteral("tessaro");
+// Bounds that no real alignment reaches; a file beyond them is refused before it takes memory.
+inline constexpr int MaxPairs = 1'000'000;
+inline constexpr qint64 MaxFileBytes = qint64{256} << 20;
+
+// The file's text for `alignment` saved at `filePath`, whose folder the images' relative paths
+// start from. Every number is written so that it reads back bit for bit.
+QByteArray EncodeAlignment(const Alignment& alignment, const QString& filePath);
+
+struct DecodedAlignment {
+    std::optional<Alignment> alignment;
+    QString error;  // what is wrong with the text, when it is refused
+};
+DecodedAlignment DecodeAlignment(const QByteArray& text);
+
+// Reading and writing files. Errors name what went wrong, not the file: the caller names it.
+DecodedAlignment ReadAlignmentFile(const QString& path);
+// Writes through a temporary file that replaces `path` only once complete, so a failed write
+// leaves the previous file as it was. Returns an empty text on success, else the reason.
+QString WriteAlignmentFile(const QString& path, const Alignment& alignment);
+
+// Where an image's file may be now: its recorded absolute path, then the place its relative path
+// names from the alignment file's folder (the two moved together); only files that exist.
+QStringList ImageCandidates(const ImageRecord& image, const QString& alignmentPath);
+
+}  // namespace document

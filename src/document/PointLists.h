@@ -1,0 +1,43 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "geometry/ImagePixels.h"
+
+namespace document {
+
+// Pairs as a point list carries them, in canvas fractions: pair k is point k of both sides.
+struct PointList {
+    std::array<std::vector<double>, 2> x, y;
+    int size() const { return static_cast<int>(x[0].size()); }
+};
+
+// The images the pixel columns refer to, per side; an invalid frame has no pixel columns.
+using Frames = std::array<geometry::ImageFrame, 2>;
+
+// A CSV file with a header row: pair number, blue x, blue y, red x, red y in each image's own
+// pixels (empty when a side has no image), then the four canvas fractions, which read back bit
+// for bit.
+QByteArray WritePointsCsv(const PointList& points, const Frames& frames);
+
+// The ground control point layout of GIS georeferencers ("mapX,mapY,sourceX,sourceY,enable,dX,
+// dY,residual"): the blue image is the map and the red image the source raster; both are plain
+// pixel grids, so their rows are written negative (y grows upward there). Needs both frames.
+QByteArray WriteGcpPoints(const PointList& points, const Frames& frames);
+
+struct ImportedPoints {
+    std::optional<PointList> points;
+    QString error;      // "line 7: ..." when refused
+    int disabled = 0;   // rows of a GCP file marked as not used, left out
+};
+
+// Reads both layouts above and CSV from spreadsheets: comma or semicolon separated (with a
+// decimal comma then), CRLF line ends, a byte-order mark, quoted fields, a header row or none
+// (then four columns are blue x, blue y, red x, red y in pixels, five begin with the pair
+// number). Every row is checked before anything is returned.
+ImportedPoints ReadPointList(const QByteArray& text, const Frames& frames);
+
+}  // namespace document

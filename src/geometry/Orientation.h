@@ -1,0 +1,21 @@
+#pragma once
+
+namespace geometry {
+
+// Where the turns and mirrors of the Image menu leave an image, in one canonical form: the
+// original mirrored left to right when `mirrored`, then turned `quarterTurns` quarter turns
+// clockwise. Any sequence of the menu's operations comes down to one of these eight.
+struct Orientation {
+    int quarterTurns = 0;  // 0 to 3, clockwise
+    bool mirrored = false;
+
+    // The orientation after one more operation, given by its menu code: 90 turns clockwise,
+    // 270 counter-clockwise, 180 half a turn, 1 swaps left and right, 2 top and bottom.
+    // Unknown codes leave it as it is.
+    Orientation then(int code) const;
+    bool swapsEdges() const { return quarterTurns % 2 == 1; }
+
+    friend bool operator==(const Orientation&, const Orientation&) = default;
+};
+
+}  // namespace geometry

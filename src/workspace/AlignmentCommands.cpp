@@ -1,0 +1,287 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+#include "document/AlignmentFile.h"
+#include "document/FileHash.h"
+#include "document/PointLists.h"
+#include "framework/Platform.h"
+#include "render/ImageLoader.h"
+#include "render/Rotation.h"
+#include "workspace/WindowOverlay.h"
+
+// File › Open/Save Alignment, Import/Export Points and Open Blue/Red Image, and the question
+// asked before unsaved work would be lost.
+
+namespace {
+
+const QString AlignmentFilter = QStringLiteral("Alignments (*.tessaro)");
+const QString CsvFilter = QStringLiteral("Points as CSV (*.csv)");
+const QString GcpFilter = QStringLiteral("Ground control points (*.points)");
+const QString LastFolderKey = QStringLiteral("files/lastFolder");
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+const char* SideName(int side) { return side == 0 ? "blue" : "red"; }
+
+// The kept pixels of a loaded image turned and mirrored as its record says.
+QImage Oriented(QImage image, const geometry::Orientation& orientation) {
+    if (orientation.mirrored) image = render::Reoriented(image, render::MirrorHorizontal);
+    static const int turns[4] = {0, render::RotateRight90, render::Rotate180, render::RotateLeft90};
+    if (orientation.quarterTurns != 0 && !image.isNull()) image = render::Reoriented(image, turns[orientation.quarterTurns]);
+    return image;
+}
+
+std::array<geometry::ImageFrame, 2> ShownFrames(const std::array<std::vector<render::KeptImage>, 2>& pictures,
+                                                const std::array<int, 2>& counts,
+                                                const std::array<QComboBox*, 2>& menus) {
+    std::array<geometry::ImageFrame, 2> frames{};
+    for (int side = 0; side < 2; ++side) {
+        const int k = menus[side]->currentIndex();
+        if (counts[side] > 0 && k >= 0 && k < counts[side])
+            frames[side] = {static_cast<double>(pictures[side][k].width), static_cast<double>(pictures[side][k].height)};
+    }
+    return frames;
+}
+
+}  // namespace
+
+QString WindowOverlay::chooseFile(const QString& caption, const QString& filters, bool saving, QString* filter,
+                                  const QString& suggestedName) {
+    QSettings settings;
+    QString folder = settings.value(LastFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    framework::PlatformServices& platform = framework::Platform();
+    const framework::FileRequest request{caption, saving ? QDir(folder).filePath(suggestedName) : folder, filters};
+    const QString path = saving ? platform.saveFileName(this, request, filter) : platform.openFileName(this, request);
+    if (!path.isEmpty()) settings.setValue(LastFolderKey, QFileInfo(path).absolutePath());
+    return path;
+}
+
+void WindowOverlay::openImageFiles(int side, const QStringList& paths) {
+    std::vector<framework::DropItem> items;
+    for (const QString& path : paths) items.push_back({true, path});
+    CVbr_DropObject(side, items);
+}
+
+bool WindowOverlay::loadAlignmentImages(const document::Alignment& alignment, const QString& alignmentFile,
+                                        document::Alignment& kept,
+                                        std::array<std::vector<render::KeptImage>, 2>& images) {
+    kept = alignment;
+    for (int side = 0; side < 2; ++side) {
+        const document::SideImages& recorded = alignment.images[side];
+        document::SideImages& result = kept.images[side];
+        result.files.clear();
+        result.selected = -1;
+        for (int k = 0; k < static_cast<int>(recorded.files.size()); ++k) {
+            const document::ImageRecord& record = recorded.files[k];
+            const QString name = QFileInfo(record.path).fileName();
+            QString located;  // a file the user pointed to: taken whatever its bytes
+            for (;;) {
+                QString problem, path = located;
+                if (path.isEmpty()) {
+                    const QStringList candidates = document::ImageCandidates(record, alignmentFile);
+                    for (const QString& candidate : candidates)
+                        if (record.sha256.isEmpty() || document::Sha256OfFile(candidate) == record.sha256) {
+                            path = candidate;
+                            break;
+                        }
+                    if (path.isEmpty())
+                        problem = candidates.isEmpty() ? QStringLiteral("cannot be found")
+                                                       : QStringLiteral("has changed since the alignment was saved");
+                }
+                if (!path.isEmpty()) {
+                    const render::LoadedImage loaded = render::LoadImageFile(path);
+                    if (!loaded.image.isNull()) {
+                        const QImage oriented = Oriented(loaded.image, record.orientation);
+                        if (!oriented.isNull()) {
+                            render::KeptImage image{framework::Picture(oriented), loaded.size.width(),
+                                                    loaded.size.height(), QFileInfo(path).absoluteFilePath(),
+                                                    document::Sha256OfFile(path), record.orientation};
+                            if (record.orientation.swapsEdges()) std::swap(image.width, image.height);
+                            if (k == recorded.selected) result.selected = static_cast<int>(images[side].size());
+                            document::ImageRecord now = record;
+                            now.path = image.path;
+                            result.files.push_back(now);
+                            images[side].push_back(std::move(image));
+                            break;
+                        }
+                        problem = QStringLiteral("cannot be turned as it was (not enough memory)");
+                    } else {
+                        problem = QStringLiteral("cannot be opened: %1").arg(loaded.error);
+                    }
+                }
+                const int answer = framework::Platform().ask(
+                    this,
+                    {QStringLiteral("The %1 image “%2” %3.").arg(SideName(side), name, problem),
+                     QStringLiteral("It was at %1. Locate it, or go on without it?").arg(Native(record.path))},
+                    {QStringLiteral("Locate…"), QStringLiteral("Go On Without It"), QStringLiteral("Cancel")});
+                if (answer == 1) break;
+                if (answer != 0) return false;
+                const QString chosen =
+                    chooseFile(QStringLiteral("Locate %1").arg(name),
+                               QStringLiteral("Images (*.gif *.jpg *.jpeg *.png *.tif *.tiff *.bmp *.pict *.pct *.pic);;"
+                                              "All files (*)"),
+                               false);
+                if (!chosen.isEmpty()) located = chosen;
+            }
+        }
+        if (result.selected < 0 && !result.files.empty()) result.selected = 0;
+    }
+    return true;
+}
+
+bool WindowOverlay::openAlignment(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const document::DecodedAlignment decoded = document::ReadAlignmentFile(absolute);
+    if (!decoded.alignment) {
+        framework::Platform().messageBox(
+            QStringLiteral("The alignment “%1” cannot be opened: %2.").arg(Native(absolute), decoded.error));
+        return false;
+    }
+    document::Alignment kept;
+    std::array<std::vector<render::KeptImage>, 2> images;
+    if (!loadAlignmentImages(*decoded.alignment, absolute, kept, images)) return false;
+    applyAlignment(kept, std::move(images));
+    markSaved(absolute);
+    // An image left out is a change from what the file holds.
+    if (kept.images != decoded.alignment->images) noteChange();
+    scheduleRecoveryWrite();
+    return true;
+}
+
+bool WindowOverlay::saveAlignment(bool askName) {
+    QString path = alignmentPath_;
+    if (askName || path.isEmpty()) {
+        const QString suggested = path.isEmpty() ? QStringLiteral("Untitled.tessaro") : QFileInfo(path).fileName();
+        path = chooseFile(QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
+        if (path.isEmpty()) return false;
+        if (QFileInfo(path).suffix().isEmpty()) path += "." + document::FileSuffix;
+    }
+    path = QFileInfo(path).absoluteFilePath();
+    const QString error = document::WriteAlignmentFile(path, currentAlignment());
+    if (!error.isEmpty()) {
+        framework::Platform().messageBox(
+            QStringLiteral("The alignment could not be saved as “%1”: %2.").arg(Native(path), error));
+        return false;
+    }
+    markSaved(path);
+    return true;
+}
+
+bool WindowOverlay::mayDiscardChanges() {
+    const bool work = Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1);
+    if (!unsaved_ || !work) return true;
+    const QString name = alignmentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(alignmentPath_).fileName();
+    switch (framework::Platform().askToSave(
+        this, {QStringLiteral("Do you want to save the changes to the alignment “%1”?").arg(name),
+               QStringLiteral("Its pairs and lines are lost if you don't save them.")})) {
+    case framework::SaveChoice::Save: return saveAlignment(false);
+    case framework::SaveChoice::Discard: return true;
+    case framework::SaveChoice::Cancel: return false;
+    }
+    return false;
+}
+
+void WindowOverlay::importPoints(const QString& path) {
+    const QString shown = Native(QFileInfo(path).absoluteFilePath());
+    auto refuse = [&](const QString& why) {
+        framework::Platform().messageBox(
+            QStringLiteral("The points in “%1” cannot be imported: %2. Nothing was changed.").arg(shown, why));
+    };
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) return refuse(QStringLiteral("there is no such file"));
+    if (file.size() > document::MaxFileBytes) return refuse(QStringLiteral("the file is too large"));
+    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
+    const document::ImportedPoints imported =
+        document::ReadPointList(file.readAll(), ShownFrames(BRpictures, BRpcount, POPbr));
+    if (!imported.points) return refuse(imported.error);
+
+    const int count = imported.points->size();
+    if (Points.upperBound() >= 0) {
+        const framework::DialogButton answer = framework::Platform().messageDialog(
+            this, {QStringLiteral("Replace the %1 pairs with the %2 pairs of “%3”?")
+                       .arg(Points.upperBound() + 1).arg(count).arg(QFileInfo(path).fileName()),
+                   QStringLiteral("The pairs placed now are removed.")});
+        if (answer != framework::DialogButton::Affirmative) return;
+    }
+    Points.clear();
+    for (int side = 0; side < 2; ++side) {
+        Points.PointBRx[side] = imported.points->x[side];
+        Points.PointBRy[side] = imported.points->y[side];
+    }
+    Tools.pointTool.forgetHover();
+    noteChange();
+    // As after a release: a fit with Auto Fit on, else the new markers.
+    if (menuBar_->checked("ImageAutoFit")) {
+        FindAlignment();
+    } else {
+        CVbr[0]->refresh();
+        CVbr[1]->refresh();
+    }
+    if (imported.disabled > 0)
+        framework::Platform().messageBox(QStringLiteral("%1 pairs marked as not used in “%2” were left out.")
+                                             .arg(imported.disabled).arg(QFileInfo(path).fileName()));
+}
+
+void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
+    const auto frames = ShownFrames(BRpictures, BRpcount, POPbr);
+    if (gcpLayout && !(frames[0].valid() && frames[1].valid())) {
+        framework::Platform().messageBox(
+            "Ground control points are positions in image pixels: open an image on both sides to export them.");
+        return;
+    }
+    document::PointList points;
+    for (int side = 0; side < 2; ++side) {
+        points.x[side] = Points.PointBRx[side];
+        points.y[side] = Points.PointBRy[side];
+    }
+    const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames) : document::WritePointsCsv(points, frames);
+    QSaveFile file(path);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+    } else if (file.write(text) != text.size() || !file.commit()) {
+        error = file.errorString();
+        file.cancelWriting();
+    }
+    if (!error.isEmpty())
+        framework::Platform().messageBox(
+            QStringLiteral("The points could not be exported to “%1”: %2.").arg(Native(QFileInfo(path).absoluteFilePath()), error));
+}
+
+void WindowOverlay::_FileOpenAlignment_Action() {
+    if (!mayDiscardChanges()) return;
+    const QString path = chooseFile(QStringLiteral("Open Alignment"), AlignmentFilter + ";;All files (*)", false);
+    if (!path.isEmpty()) openAlignment(path);
+}
+
+void WindowOverlay::_FileOpenImage_Action(int side) {
+    const QString path = chooseFile(
+        side == 0 ? QStringLiteral("Open Blue Image") : QStringLiteral("Open Red Image"),
+        QStringLiteral("Images (*.gif *.jpg *.jpeg *.png *.tif *.tiff *.bmp *.pict *.pct *.pic);;All files (*)"), false);
+    if (!path.isEmpty()) openImageFiles(side, {path});
+}
+
+void WindowOverlay::_FileImportPoints_Action() {
+    const QString path = chooseFile(QStringLiteral("Import Points"),
+                                    QStringLiteral("Point lists (*.csv *.points *.txt);;All files (*)"), false);
+    if (!path.isEmpty()) importPoints(path);
+}
+
+void WindowOverlay::_FileExportPoints_Action() {
+    if (Points.upperBound() < 0) {
+        framework::Platform().messageBox("There are no pairs to export.");
+        return;
+    }
+    QString filter;
+    QString path = chooseFile(QStringLiteral("Export Points"), CsvFilter + ";;" + GcpFilter, true, &filter,
+                              QStringLiteral("points.csv"));
+    if (path.isEmpty()) return;
+    const bool gcp = filter == GcpFilter || QFileInfo(path).suffix().compare("points", Qt::CaseInsensitive) == 0;
+    if (QFileInfo(path).suffix().isEmpty()) path += gcp ? ".points" : ".csv";
+    exportPoints(path, gcp);
+}

@@ -1,0 +1,133 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "framework/Numbers.h"
+#include "workspace/WindowOverlay.h"
+
+// The workspace as a document: what an alignment file records of it, and the workspace made to
+// show what a file records; the unsaved-changes state and the title that shows it.
+
+document::Alignment WindowOverlay::currentAlignment() const {
+    document::Alignment a;
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < BRpcount[side]; ++k) {
+            const render::KeptImage& image = BRpictures[side][k];
+            a.images[side].files.push_back({image.path, {}, image.width, image.height, image.sha256, image.orientation});
+        }
+        a.images[side].selected = BRpcount[side] > 0 ? POPbr[side]->currentIndex() : -1;
+        a.pointX[side] = Points.PointBRx[side];
+        a.pointY[side] = Points.PointBRy[side];
+        const auto segments = Lines.segments(side);
+        a.lines[side].assign(segments.begin(), segments.end());
+    }
+    a.parameters = EFvalue;
+    for (int i = 0; i < 12; ++i) a.fieldTexts[i] = EF[i]->text();
+    a.fitResult = ST[12]->text();
+    a.view = {CanvasSize,
+              PenSize,
+              !NotSmoothLines,
+              menuBar_->checked("ImageAutoFit"),
+              CBreversed->isChecked(),
+              TP->currentIndex()};
+    return a;
+}
+
+void WindowOverlay::applyAlignment(const document::Alignment& a,
+                                   std::array<std::vector<render::KeptImage>, 2> images) {
+    for (int side = 0; side < 2; ++side) {
+        for (render::KeptImage& image : BRpictures[side]) image = {};
+        scaledImages_[side].clear();
+        POPbr[side]->clear();
+        BRpcount[side] = static_cast<int>(images[side].size());
+    }
+    const std::size_t slotCount = std::max({images[0].size(), images[1].size(), BRpictures[0].size()});
+    for (int side = 0; side < 2; ++side) {
+        BRpictures[side].resize(slotCount);
+        for (std::size_t k = 0; k < images[side].size(); ++k) {
+            POPbr[side]->addItem(QFileInfo(images[side][k].path).fileName());
+            BRpictures[side][k] = std::move(images[side][k]);
+        }
+        const int selected = a.images[side].selected;
+        POPbr[side]->setCurrentIndex(selected >= 0 && selected < BRpcount[side] ? selected : BRpcount[side] - 1);
+    }
+
+    Points.clear();
+    for (int side = 0; side < 2; ++side) {
+        Points.PointBRx[side] = a.pointX[side];
+        Points.PointBRy[side] = a.pointY[side];
+        Lines.assign(side, a.lines[side]);
+        UpdateLineButtons(side);
+    }
+    Tools.pointTool.forgetHover();
+
+    // The view first: a new display size recomposes the backgrounds, which the parameters
+    // below recompose again anyway.
+    if (CanvasSize != a.view.displaySize) ResizeWindow(a.view.displaySize);
+    PenSize = a.view.pen;
+    UpdateSizeMenu();
+    NotSmoothLines = !a.view.smoothLines;
+    menuBar_->setChecked("SizeSmoothLines", a.view.smoothLines);
+    menuBar_->setChecked("ImageAutoFit", a.view.autoFit);
+    PBcalc->setVisible(!a.view.autoFit);
+    CBreversed->setChecked(a.view.drawReversed);
+    TP->setCurrentIndex(a.view.mode);
+
+    OKtoActOnEFchanges = false;
+    for (int i = 0; i < 12; ++i) {
+        EFtimer[i].off();
+        EFvalue[i] = a.parameters[i];
+        EF[i]->setText(a.fieldTexts[i].isEmpty() ? QString::fromStdString(framework::Format(EFvalue[i], "0.0"))
+                                                 : a.fieldTexts[i]);
+    }
+    OKtoActOnEFchanges = true;
+    ST[12]->setText(a.fitResult);
+
+    DrawBackground(0);
+    DrawBackground(1);
+    RefreshWindow();
+    updateCanvasTips();
+}
+
+void WindowOverlay::noteChange() {
+    seenPointsRevision_ = Points.revision;
+    seenLinesRevision_ = Lines.revision;
+    if (!unsaved_) {
+        unsaved_ = true;
+        setWindowModified(true);
+    }
+    scheduleRecoveryWrite();
+}
+
+void WindowOverlay::noteModelChanges() {
+    if (Points.revision != seenPointsRevision_ || Lines.revision != seenLinesRevision_) noteChange();
+}
+
+void WindowOverlay::markSaved(const QString& path) {
+    alignmentPath_ = path;
+    unsaved_ = false;
+    seenPointsRevision_ = Points.revision;
+    seenLinesRevision_ = Lines.revision;
+    setWindowModified(false);
+    updateTitle();
+}
+
+void WindowOverlay::updateTitle() {
+    // The alignment's name first, the program's window name after it; [*] is where the platform
+    // puts its unsaved-changes mark.
+    const QString name = alignmentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(alignmentPath_).fileName();
+    setWindowTitle(name + QStringLiteral("[*] — Vuviziv"));
+}
+
+void WindowOverlay::updateCanvasTips() {
+    for (int side = 0; side < 2; ++side) {
+        const QString tip = side == 0 ? QStringLiteral("Drop the blue image here, or open it with File › Open Blue Image…")
+                                      : QStringLiteral("Drop the red image here, or open it with File › Open Red Image…");
+        CVbr[side]->setToolTip(BRpcount[side] == 0 ? tip : QString());
+    }
+}
