@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "Version.h"
 #include "app/GlobalUniversal.h"
@@ -52,6 +53,9 @@ AboutBox::AboutBox() {
     PushButton1->setDefault(true);
     PushButton1->setAutoDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    // Escape closes it as well as Return, as any box with one button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { PushButton1_Action(); });
 
     Event_Open();
 }

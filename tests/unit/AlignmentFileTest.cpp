@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <random>
+
+#include "document/AlignmentFile.h"
+
+namespace {
+
+// An alignment with every kind of member, its numbers drawn to need all 17 digits.
+document::Alignment Sample(int pairs, int segments) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> fraction(-0.2, 1.2);
+    document::Alignment a;
+    a.images[0].files = {{"/data/scans/blue one.png", "", 640, 480, QString(64, 'a'), {1, true}},
+                         {"/data/scans/b2.jpg", "", 30, 20, QString(64, 'b'), {}}};
+    a.images[0].selected = 1;
+    a.images[1].files = {{"/data/red.tif", "", 480, 640, QString(64, 'c'), {3, false}}};
+    a.images[1].selected = 0;
+    for (int k = 0; k < pairs; ++k)
+        for (int side = 0; side < 2; ++side) {
+            a.pointX[side].push_back(fraction(random));
+            a.pointY[side].push_back(fraction(random));
+        }
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < segments; ++k)
+            a.lines[side].push_back({fraction(random), fraction(random), fraction(random), fraction(random),
+                                     k % 7 == 0 ? 1.0 : 0.0});
+    for (double& p : a.parameters) p = fraction(random) * 1000;
+    a.fieldTexts[0] = "12.53";
+    a.fitResult = "14";
+    a.view = {512, 3, false, false, true, 2};
+    return a;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+TEST(AlignmentFile, ReadsBackWhatItWroteBitForBit) {
+    const document::Alignment a = Sample(1000, 10001);
+    const document::DecodedAlignment back = document::DecodeAlignment(document::EncodeAlignment(a, "/data/x.tessaro"));
+    ASSERT_TRUE(back.alignment) << back.error.toStdString();
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_TRUE(SameBits(back.alignment->pointX[side], a.pointX[side]));
+        EXPECT_TRUE(SameBits(back.alignment->pointY[side], a.pointY[side]));
+    }
+    // Relative paths are written for the reader; everything else comes back equal.
+    document::Alignment expected = a;
+    expected.images[0].files[0].relativePath = "scans/blue one.png";
+    expected.images[0].files[1].relativePath = "scans/b2.jpg";
+    expected.images[1].files[0].relativePath = "red.tif";
+    EXPECT_TRUE(back.alignment->images == expected.images);
+    EXPECT_TRUE(*back.alignment == expected);
+}
+
+TEST(AlignmentFile, WritesPairsInImagePixelsForPeopleToRead) {
+    document::Alignment a = Sample(1, 0);
+    a.pointX[0][0] = 0.5, a.pointY[0][0] = 0.5;  // the centre of a 30 x 20 image
+    const QString text = QString::fromUtf8(document::EncodeAlignment(a, "/data/x.tessaro"));
+    EXPECT_TRUE(text.contains("\"bluePixels\": [\n                15,\n                10\n")) << text.toStdString();
+}
+
+namespace {
+QByteArray Valid() { return document::EncodeAlignment(Sample(3, 4), "/data/x.tessaro"); }
+QByteArray Replaced(const char* from, const char* to, const char* after = "") {
+    QByteArray text = Valid();
+    const qsizetype at = text.indexOf(from, text.indexOf(after));
+    EXPECT_GE(at, 0) << from;
+    return text.replace(at, qstrlen(from), to);
+}
+}  // namespace
+
+TEST(AlignmentFile, RefusesBrokenFilesSayingWhatIsWrong) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", "not an alignment file"},
+        {"an image", "\x89PNG\r\n\x1a\n", "not an alignment file"},
+        {"other JSON", "{\"type\": \"FeatureCollection\"}", "not an alignment file"},
+        {"truncated", Valid().left(Valid().size() / 2), "incomplete"},
+        {"wrong type", Replaced("\"pen\": 3", "\"pen\": \"3\""), "“view.pen” is not a number"},
+        {"string for a list", Replaced("\"parameters\": [", "\"parameters\": \"x\", \"y\": ["), "“parameters” is not a list"},
+        {"infinity", Replaced("\"pen\": 3", "\"pen\": 1e999"), "damaged"},
+        {"NaN", Replaced("\"pen\": 3", "\"pen\": NaN"), "damaged"},
+        {"count disagrees", Replaced("\"pairCount\": 3", "\"pairCount\": 4"), "says 4 pairs but the list holds 3"},
+        {"newer version", Replaced("\"version\": 1", "\"version\": 2"), "newer Tessaro (format version 2"},
+        {"ten million pairs", Replaced("\"pairCount\": 3", "\"pairCount\": 10000000"), "10000000 pairs, more than"},
+        {"missing member", Replaced("\"lines\"", "\"lignes\""), "“lines” is missing"},
+        {"short pair", Replaced("\"blue\": [\n", "\"blue\": [\n1,", "\"pairs\""), "“pairs[0].blue” holds 3 values, not 2"},
+        {"bad stroke mark", Replaced(",\n                1\n            ]", ",\n                0.5\n            ]"),
+         "does not end in 0 or 1"},
+        {"selected past the end", Replaced("\"selected\": 1", "\"selected\": 2"), "“images.blue.selected” is 2"},
+        {"odd display size", Replaced("\"displaySize\": 512", "\"displaySize\": 300"), "not 256, 512 or 1024"},
+    };
+    for (const Case& c : cases) {
+        const document::DecodedAlignment decoded = document::DecodeAlignment(c.text);
+        EXPECT_FALSE(decoded.alignment) << c.name;
+        EXPECT_TRUE(decoded.error.contains(QString::fromUtf8(c.says))) << c.name << ": " << decoded.error.toStdString();
+    }
+}
+
+TEST(AlignmentFile, IgnoresMembersItDoesNotKnowAndFillsOptionalOnes) {
+    QByteArray text = Replaced("\"format\"", "\"comment\": {\"by\": \"a later version\"}, \"format\"");
+    EXPECT_TRUE(document::DecodeAlignment(text).alignment);
+    const QByteArray minimal = R"({"format": "Tessaro alignment", "version": 1,
+        "images": {"blue": {"files": []}, "red": {"files": []}}, "pairCount": 0, "pairs": [],
+        "lines": {"blue": [], "red": []}, "parameters": [0,0,0,100,100,0,100,100,0,0,0,0]})";
+    const document::DecodedAlignment decoded = document::DecodeAlignment(minimal);
+    ASSERT_TRUE(decoded.alignment) << decoded.error.toStdString();
+    EXPECT_TRUE(decoded.alignment->view == document::ViewSettings{});
+    EXPECT_EQ(decoded.alignment->images[0].selected, -1);
+}
+
+TEST(AlignmentFile, AFailedWriteKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.tessaro");
+    ASSERT_TRUE(document::WriteAlignmentFile(path, Sample(0, 0)).isEmpty());
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ASSERT_LT(before.size(), 4096);
+    // The disk fills up half way through the new file (a file size limit holds even for root).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const QString error = document::WriteAlignmentFile(path, Sample(100, 100));
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(error.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.tessaro"});  // no half file left
+}
+
+TEST(AlignmentFile, FindsAnImageThatMovedWithItByItsRelativePath) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("now/scans");
+    QFile image(dir.filePath("now/scans/b.png"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write("x");
+    image.close();
+    const document::ImageRecord record{dir.filePath("then/scans/b.png"), "scans/b.png", 1, 1, "", {}};
+    EXPECT_EQ(document::ImageCandidates(record, dir.filePath("now/a.tessaro")), QStringList{image.fileName()});
+    EXPECT_TRUE(document::ImageCandidates(record, dir.filePath("elsewhere/a.tessaro")).isEmpty());
+}
