@@ -12,6 +12,7 @@
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
 #include "workspace/WindowOverlay.h"
+#include "workspace/Wording.h"
 
 // File › Open/Save Alignment, Import/Export Points and Open Blue/Red Image, and the question
 // asked before unsaved work would be lost.
@@ -203,9 +204,10 @@ void WindowOverlay::importPoints(const QString& path) {
     const int count = imported.points->size();
     if (Points.upperBound() >= 0) {
         const framework::DialogButton answer = framework::Platform().messageDialog(
-            this, {QStringLiteral("Replace the %1 pairs with the %2 pairs of “%3”?")
-                       .arg(Points.upperBound() + 1).arg(count).arg(QFileInfo(path).fileName()),
-                   QStringLiteral("The pairs placed now are removed.")});
+            this, {QStringLiteral("Replace the %1 placed now with the %2 of “%3”?")
+                       .arg(Counted(Points.upperBound() + 1, "pair", "pairs"), Counted(count, "pair", "pairs"),
+                            QFileInfo(path).fileName()),
+                   QStringLiteral("The pairs placed now are removed; the lines and images stay.")});
         if (answer != framework::DialogButton::Affirmative) return;
     }
     Points.clear();
@@ -223,8 +225,8 @@ void WindowOverlay::importPoints(const QString& path) {
         CVbr[1]->refresh();
     }
     if (imported.disabled > 0)
-        framework::Platform().messageBox(QStringLiteral("%1 pairs marked as not used in “%2” were left out.")
-                                             .arg(imported.disabled).arg(QFileInfo(path).fileName()));
+        framework::Platform().messageBox(QStringLiteral("%1 marked as not used in “%2” left out.")
+                                             .arg(Counted(imported.disabled, "pair", "pairs"), QFileInfo(path).fileName()));
 }
 
 void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {

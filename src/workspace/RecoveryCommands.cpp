@@ -6,6 +6,7 @@
 #include "document/AlignmentFile.h"
 #include "framework/Platform.h"
 #include "workspace/WindowOverlay.h"
+#include "workspace/Wording.h"
 
 // Never losing work: the alignment is written to this session's recovery file at most once a
 // second after it changes, on a thread of its own; a clean end removes the file, and a file left
@@ -65,11 +66,10 @@ void WindowOverlay::offerRecovery() {
         const int answer = framework::Platform().ask(
             this,
             {QStringLiteral("Tessaro ended without saving an alignment the last time it ran."),
-             QStringLiteral("Its work was written on %1: %2 pairs, %3 line segments and %4 images. Restore it?")
-                 .arg(QLocale().toString(orphan.written, QLocale::LongFormat))
-                 .arg(found.pairCount())
-                 .arg(segments)
-                 .arg(found.images[0].files.size() + found.images[1].files.size())},
+             QStringLiteral("Its work was written on %1: %2, %3 and %4. Restore it?")
+                 .arg(QLocale().toString(orphan.written, QLocale::LongFormat),
+                      Counted(found.pairCount(), "pair", "pairs"), Counted(segments, "line segment", "line segments"),
+                      Counted(found.images[0].files.size() + found.images[1].files.size(), "image", "images"))},
             {QStringLiteral("Restore"), QStringLiteral("Discard")});
         if (answer == 1) {
             document::RecoveryStore::remove(orphan);

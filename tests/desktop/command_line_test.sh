@@ -13,7 +13,7 @@ case "$out" in "Usage: tessaro [options] [BLUE_IMAGE [RED_IMAGE]]"*) ;; *) fail 
 out=$("$tessaro" --version) || fail "--version ended with $?"
 [[ $out =~ ^Tessaro\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $out"
 
-for args in "--bogus" "a.png b.png c.png"; do
+for args in "--bogus" "a.png b.png c.png" "work.tessaro b.png"; do
     # shellcheck disable=SC2086
     "$tessaro" $args >/tmp/tessaro-cli-out.$$ 2>/tmp/tessaro-cli-err.$$
     status=$?

@@ -298,7 +298,7 @@ TEST_F(AlignmentDocument, PointsExportedAndImportedComeBackBitForBitAndFit) {
     window->ST[12]->clear();
     window->importPoints(file("points.csv"));
     ASSERT_EQ(platform->dialogs.size(), 2);
-    EXPECT_EQ(platform->dialogs[1], "Replace the 1 pairs with the 5 pairs of “points.csv”?");
+    EXPECT_EQ(platform->dialogs[1], "Replace the 1 pair placed now with the 5 pairs of “points.csv”?");
     for (int side = 0; side < 2; ++side) {
         EXPECT_TRUE(SameBits(window->Points.PointBRx[side], placed.pointX[side]));
         EXPECT_TRUE(SameBits(window->Points.PointBRy[side], placed.pointY[side]));

@@ -44,10 +44,15 @@ about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About Tessaro$' 
 [ -n "$about" ] || fail "no About Tessaro window"
 sleep 0.3
 shot about
+# The drawn line is unsaved work: quitting asks first. Escape cancels and the program runs on;
+# then Ctrl+Q again, and Ctrl+D answers "Discard".
 xdotool windowfocus --sync "$window" key ctrl+q
-for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "Ctrl+Q did not end the program"
-wait "$app"
-status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
-echo "PASS: Ctrl+S saved $desktop/Alignment.png with frames and line; Ctrl+Q with the About box open ended with exit code 0"
+shot question
+dialog '^Tessaro$'
+xdotool key Escape sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "cancelling the question ended the program"
+xdotool windowfocus --sync "$window" key ctrl+q
+dialog '^Tessaro$'
+xdotool key ctrl+d
+ends_with 0
+echo "PASS: Ctrl+S saved $desktop/Alignment.png with frames and line; Ctrl+Q asked about the unsaved line, Escape kept the program, Discard ended it with exit code 0"

@@ -36,6 +36,30 @@ start_program() {
     "$1" "${@:3}" >"$2" 2>&1 &
     app=$!
     started+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vuviziv$' | head -n 1)
-    [ -n "$window" ] || fail "no window titled Vuviziv"
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Vuviziv$' | head -n 1)
+    [ -n "$window" ] || fail "no window titled ... Vuviziv"
+}
+
+# dialog TITLE: waits for a visible window whose name matches TITLE, focuses it and sets $dialog.
+# (xdotool's own name search misses Qt's dialogs, so the names are read one by one.)
+dialog() {
+    dialog=
+    for _ in $(seq 1 50); do
+        for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+            [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ $1 ]] && { dialog=$id; break 2; }
+        done
+        sleep 0.2
+    done
+    [ -n "$dialog" ] || fail "no window named $1"
+    sleep 0.3
+    xdotool windowfocus --sync "$dialog"
+}
+
+# ends_with STATUS: waits up to ten seconds for the program to end and checks its exit status.
+ends_with() {
+    for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end"
+    wait "$app"
+    local status=$?
+    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
 }
