@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/Platform.h"
+#include "framework/VectorState.h"
 #include "render/ImageLoader.h"
 
 namespace bench {
@@ -30,12 +31,23 @@ public:
     framework::DialogButton messageDialog(QWidget*, const framework::MessageDialogText&) override {
         return framework::DialogButton::Cancel;
     }
+    // A benchmark never waits on a question or a file dialog.
+    framework::SaveChoice askToSave(QWidget*, const framework::MessageDialogText&) override {
+        return framework::SaveChoice::Discard;
+    }
+    int ask(QWidget*, const framework::MessageDialogText& text, const QStringList&) override {
+        std::fprintf(stderr, "question: %s\n", qPrintable(text.message));
+        return -1;
+    }
+    QString openFileName(QWidget*, const framework::FileRequest&) override { return {}; }
+    QString saveFileName(QWidget*, const framework::FileRequest&, QString*) override { return {}; }
 };
 }  // namespace
 
 int RunBenchmarks(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    framework::ClearUpperVectorState();  // as the program does after start-up
     framework::SetPlatform(std::make_unique<ConsolePlatform>());
     render::AllowLargeImages();
     benchmark::Initialize(&argc, argv);

@@ -6,9 +6,11 @@
 #include "Version.h"
 #include "app/AboutBox.h"
 #include "app/GlobalUniversal.h"
+#include "framework/VectorState.h"
 #include "render/AppIcon.h"
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
+    framework::ClearUpperVectorState();
     setApplicationName("Tessaro");
     setDesktopFileName("org.tessaro.Tessaro");
     QIcon icon;

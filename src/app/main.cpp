@@ -7,6 +7,7 @@
 #include "document/RecoveryStore.h"
 #include "framework/MenuBar.h"
 #include "framework/Platform.h"
+#include "framework/VectorState.h"
 #include "framework/WindowInstance.h"
 #include "geometry/Diagnostics.h"
 #include "render/ImageLoader.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     static framework::WindowInstance<WindowOverlay> mainWindow;
     WindowOverlay& window = mainWindow.get();
     window.show();
+    framework::ClearUpperVectorState();  // once more, after the window's first use of the GUI libraries
     // Work left by a session that ended without saving is offered back first.
     window.startRecovery(std::make_unique<document::RecoveryStore>());
     // Images named on the command line open as if dropped on their side; an alignment file as

@@ -149,14 +149,23 @@ public:
         out = v.toString();
         return true;
     }
-    // A list of exactly `n` finite numbers.
-    bool numbers(const QJsonValue& v, const QString& where, int n, double* out) {
-        QJsonArray list;
-        if (!array(v, where, list)) return false;
-        if (list.size() != n) return fail(Quoted(where), QStringLiteral("holds %1 values, not %2").arg(list.size()).arg(n));
-        for (int i = 0; i < n; ++i)
-            if (!number(list[i], QStringLiteral("%1[%2]").arg(where).arg(i), out[i])) return false;
+    // A list of exactly `n` finite numbers. `where` names it, and is only called on a failure:
+    // a file holds a hundred thousand of these lists.
+    template <typename Where>
+    bool numbersAt(const QJsonValue& v, Where where, int n, double* out) {
+        if (!v.isArray()) return fail(Quoted(where()), "is not a list");
+        const QJsonArray list = v.toArray();
+        if (list.size() != n) return fail(Quoted(where()), QStringLiteral("holds %1 values, not %2").arg(list.size()).arg(n));
+        for (int i = 0; i < n; ++i) {
+            const QJsonValue item = list[i];
+            out[i] = item.toDouble();
+            if (!item.isDouble() || !std::isfinite(out[i]))
+                return number(item, QStringLiteral("%1[%2]").arg(where()).arg(i), out[i]);
+        }
         return true;
+    }
+    bool numbers(const QJsonValue& v, const QString& where, int n, double* out) {
+        return numbersAt(v, [&] { return where; }, n, out);
     }
 
     static QString Join(const QString& where, const QString& key) {
@@ -219,13 +228,15 @@ bool ReadPairs(Reader& r, const QJsonObject& root, Alignment& a) {
         a.pointY[side].resize(count);
     }
     for (int k = 0; k < count; ++k) {
-        const QString at = QStringLiteral("pairs[%1]").arg(k);
-        QJsonObject pair;
-        if (!r.object(pairs[k], at, pair)) return false;
+        auto at = [k] { return QStringLiteral("pairs[%1]").arg(k); };
+        QJsonObject notAnObject;
+        if (!pairs[k].isObject()) return r.object(pairs[k], at(), notAnObject);
+        const QJsonObject pair = pairs[k].toObject();
         for (int side = 0; side < 2; ++side) {
             double xy[2];
-            if (!r.require(pair, SideNames[side], at, value) || !r.numbers(value, at + "." + SideNames[side], 2, xy))
-                return false;
+            const auto it = pair.find(QLatin1StringView(SideNames[side]));
+            if (it == pair.end()) return r.require(pair, SideNames[side], at(), value);
+            if (!r.numbersAt(*it, [&] { return at() + "." + SideNames[side]; }, 2, xy)) return false;
             a.pointX[side][k] = xy[0];
             a.pointY[side][k] = xy[1];
         }
@@ -247,11 +258,11 @@ bool ReadLines(Reader& r, const QJsonObject& root, Alignment& a) {
                                                      .arg(segments.size()).arg(MaxSegments));
         a.lines[side].resize(segments.size());
         for (qsizetype i = 0; i < segments.size(); ++i) {
-            const QString at = QStringLiteral("%1[%2]").arg(where).arg(i);
+            auto at = [&] { return QStringLiteral("%1[%2]").arg(where).arg(i); };
             geometry::Segment& s = a.lines[side][i];
-            if (!r.numbers(segments[i], at, 5, s.data())) return false;
+            if (!r.numbersAt(segments[i], at, 5, s.data())) return false;
             if (s[geometry::StrokeStart] != 0.0 && s[geometry::StrokeStart] != 1.0)
-                return r.fail(Reader::Quoted(at), "does not end in 0 or 1 (continues or begins a stroke)");
+                return r.fail(Reader::Quoted(at()), "does not end in 0 or 1 (continues or begins a stroke)");
         }
     }
     return true;
