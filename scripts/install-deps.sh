@@ -14,15 +14,24 @@ packages=(
   desktop-file-utils appstream dpkg-dev file
 )
 
+# Checked again only when this list changed since the last check that found everything.
+stamp="$(dirname "$0")/../build/.packages-checked"
+list_hash=$(printf '%s\n' "${packages[@]}" | sha256sum | cut -d' ' -f1)
+[[ -f $stamp && $(cat "$stamp") == "$list_hash" ]] && exit 0
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  mkdir -p "$(dirname "$stamp")" && echo "$list_hash" >"$stamp"
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 "${sudo[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+mkdir -p "$(dirname "$stamp")" && echo "$list_hash" >"$stamp"

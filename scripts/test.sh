@@ -5,10 +5,15 @@
 # UndefinedBehaviorSanitizer, and the PICT decoder's fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+step="installing the packages"
+trap 'status=$?; if [[ $status -eq 0 ]]; then echo "ALL TESTS PASSED"; else echo "TESTS FAILED in $step (exit $status)"; fi' EXIT
 scripts/install-deps.sh
+step="building"
 scripts/build.sh
+step="the tests (ctest)"
 (cd build && ctest --output-on-failure --timeout 900)
 
+step="the tests under the sanitizers"
 echo "== Unit and window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_SANITIZE=ON \
       -DTESSARO_BUILD_BENCHMARKS=OFF
@@ -16,6 +21,7 @@ cmake --build build-asan --parallel 2 --target core_tests gui_tests
 (cd build-asan && ctest -R '^(core_tests|gui_tests)$' --output-on-failure --timeout 900)
 
 if command -v clang++ >/dev/null; then
+  step="fuzzing"
   echo "== Fuzzing the PICT decoder for 60 seconds and the image files' structure checks for 30"
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTESSARO_BUILD_FUZZERS=ON -DTESSARO_BUILD_TESTS=OFF -DTESSARO_BUILD_BENCHMARKS=OFF

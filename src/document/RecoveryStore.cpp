@@ -58,6 +58,14 @@ std::vector<RecoveryStore::Orphan> RecoveryStore::orphans() const {
         if (!lock->tryLock(0)) continue;  // its session still runs, or another one is deciding on it
         found.push_back({file.absoluteFilePath(), file.lastModified(), std::move(lock)});
     }
+    // Locks of ended sessions that never wrote a file: taking one and letting it go removes it.
+    for (const QFileInfo& lockFile : QDir(folder_).entryInfoList({Prefix + "*.lock"}, QDir::Files)) {
+        const QString recovery = lockFile.absolutePath() + "/" + lockFile.completeBaseName() + "." + FileSuffix;
+        if (QFileInfo::exists(recovery)) continue;
+        QLockFile stale(lockFile.absoluteFilePath());
+        stale.setStaleLockTime(0);
+        if (stale.tryLock(0)) stale.unlock();
+    }
     return found;
 }
 

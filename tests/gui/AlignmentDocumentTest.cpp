@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -320,6 +321,7 @@ protected:
         return w;
     }
     QStringList files() const { return QDir(state.path()).entryList({"*.tessaro"}, QDir::Files); }
+    QStringList locks() const { return QDir(state.path()).entryList({"*.lock"}, QDir::Files); }
 
     QTemporaryDir state;
 };
@@ -347,6 +349,9 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
     // The first session ends without a clean quit (its lock goes, its file stays).
     first.reset();
     ASSERT_EQ(files().size(), 1);
+    // A session killed before it wrote anything leaves only a lock, which the next start clears.
+    fixtures::WriteFile(state.filePath("recovery-ended.lock"),
+                        "999999\ntessaro\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 
     ScopedFakePlatform fake;
     auto restored = session(*fake, {0});
@@ -360,6 +365,7 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
     EXPECT_TRUE(back == work);
     EXPECT_TRUE(restored->isWindowModified());
     EXPECT_TRUE(files().isEmpty());  // the old file went; this session writes its own after a change
+    EXPECT_EQ(locks().size(), 1);    // its own
 
     // A clean end removes this session's file.
     restored->writeRecoveryNow();

@@ -4,6 +4,10 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Each test keeps its own recovery files (a test's program is ended by a signal, which leaves
+# one behind by design); a test may set its own folder after sourcing this.
+export XDG_STATE_HOME="$out/state"
+
 started=()
 trap 'kill "${started[@]}" 2>/dev/null' EXIT
 
