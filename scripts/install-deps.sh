@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev libx11-dev
   libgtest-dev libbenchmark-dev
+  # least squares: the precise fit and the fit analysis
+  libeigen3-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   # the sanitizer and fuzzing builds of the tests
   clang libclang-rt-14-dev

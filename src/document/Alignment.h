@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct SideImages {
     friend bool operator==(const SideImages&, const SideImages&) = default;
 };
 
+// What a pair carries beside its points: whether it takes part in the fit, and which side's
+// point the program put inside its canvas (-1 for none).
+struct PairFlags {
+    bool used = true;
+    int placedSide = -1;
+    friend bool operator==(const PairFlags&, const PairFlags&) = default;
+};
+
 // How the window shows the work; none of it changes the alignment itself.
 struct ViewSettings {
     int displaySize = 256;  // 256, 512 or 1024
@@ -44,6 +53,7 @@ struct ViewSettings {
 struct Alignment {
     std::array<SideImages, 2> images;
     std::array<std::vector<double>, 2> pointX, pointY;  // pair k: point k of both sides
+    std::vector<PairFlags> pairFlags;                    // one per pair, or empty: all plain
     std::array<std::vector<geometry::Segment>, 2> lines;
     geometry::ParameterVector parameters = geometry::DefaultParameters;
     // The parameter fields as shown (a typed value may not have been taken yet) and the fit's
@@ -53,7 +63,16 @@ struct Alignment {
     ViewSettings view;
 
     int pairCount() const { return static_cast<int>(pointX[0].size()); }
-    friend bool operator==(const Alignment&, const Alignment&) = default;
+    PairFlags flags(int k) const { return k < static_cast<int>(pairFlags.size()) ? pairFlags[k] : PairFlags{}; }
+    // Equal alignments hold equal pairs, flags (an empty list and plain flags alike), lines,
+    // parameters, images and view.
+    friend bool operator==(const Alignment& a, const Alignment& b) {
+        for (int k = 0; k < std::max(a.pairCount(), b.pairCount()); ++k)
+            if (a.flags(k) != b.flags(k)) return false;
+        return a.images == b.images && a.pointX == b.pointX && a.pointY == b.pointY && a.lines == b.lines &&
+               a.parameters == b.parameters && a.fieldTexts == b.fieldTexts && a.fitResult == b.fitResult &&
+               a.view == b.view;
+    }
 };
 
 }  // namespace document

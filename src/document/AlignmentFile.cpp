@@ -59,6 +59,9 @@ QByteArray EncodeAlignment(const Alignment& a, const QString& filePath) {
             if (frames[side].valid())
                 pair[QString(SideNames[side]) + "Pixels"] = Pair(frames[side].pixelX(x), frames[side].pixelY(y));
         }
+        const PairFlags flags = a.flags(k);
+        if (!flags.used) pair["used"] = false;
+        if (flags.placedSide >= 0) pair["placedByProgram"] = SideNames[flags.placedSide];
         pairs.append(pair);
     }
 
@@ -239,6 +242,17 @@ bool ReadPairs(Reader& r, const QJsonObject& root, Alignment& a) {
             if (!r.numbersAt(*it, [&] { return at() + "." + SideNames[side]; }, 2, xy)) return false;
             a.pointX[side][k] = xy[0];
             a.pointY[side][k] = xy[1];
+        }
+        PairFlags flags;
+        if (pair.contains("used") && !r.boolean(pair["used"], at() + ".used", flags.used)) return false;
+        if (pair.contains("placedByProgram")) {
+            const QString placed = pair["placedByProgram"].toString();
+            flags.placedSide = placed == "blue" ? 0 : placed == "red" ? 1 : -2;
+            if (flags.placedSide == -2) return r.fail(Reader::Quoted(at() + ".placedByProgram"), "is not \"blue\" or \"red\"");
+        }
+        if (flags != PairFlags{}) {
+            a.pairFlags.resize(count);
+            a.pairFlags[k] = flags;
         }
     }
     return true;

@@ -26,7 +26,7 @@ const char* const ColumnNames[ColumnCount] = {"pair", "blue x", "blue y", "red x
 }  // namespace
 
 QByteArray WritePointsCsv(const PointList& points, const Frames& frames) {
-    QByteArray out = "pair,blue_x,blue_y,red_x,red_y,blue_canvas_x,blue_canvas_y,red_canvas_x,red_canvas_y\n";
+    QByteArray out = "pair,blue_x,blue_y,red_x,red_y,blue_canvas_x,blue_canvas_y,red_canvas_x,red_canvas_y,used\n";
     for (int k = 0; k < points.size(); ++k) {
         out += QByteArray::number(k + 1);
         for (int side = 0; side < 2; ++side) {
@@ -35,7 +35,7 @@ QByteArray WritePointsCsv(const PointList& points, const Frames& frames) {
             out += ',' + (pixels ? Number(frames[side].pixelY(points.y[side][k])) : QByteArray());
         }
         for (int side = 0; side < 2; ++side) out += ',' + Number(points.x[side][k]) + ',' + Number(points.y[side][k]);
-        out += '\n';
+        out += points.isUsed(k) ? ",1\n" : ",0\n";
     }
     return out;
 }
@@ -45,7 +45,7 @@ QByteArray WriteGcpPoints(const PointList& points, const Frames& frames) {
     for (int k = 0; k < points.size(); ++k) {
         out += Number(frames[0].pixelX(points.x[0][k])) + ',' + Number(-frames[0].pixelY(points.y[0][k])) + ',' +
                Number(frames[1].pixelX(points.x[1][k])) + ',' + Number(-frames[1].pixelY(points.y[1][k])) +
-               ",1,0,0,0\n";
+               (points.isUsed(k) ? ",1" : ",0") + ",0,0,0\n";
     }
     return out;
 }
@@ -112,6 +112,7 @@ std::optional<Layout> LayoutFromHeader(const QStringList& header) {
         {"pair", PairNumber},       {"bluex", BlueX},          {"bluey", BlueY},
         {"redx", RedX},             {"redy", RedY},            {"bluecanvasx", BlueFx},
         {"bluecanvasy", BlueFy},    {"redcanvasx", RedFx},     {"redcanvasy", RedFy},
+        {"used", Enable},
     };
     static const QHash<QString, int> gcp{{"mapx", BlueX},    {"mapy", BlueY},    {"sourcex", RedX}, {"sourcey", RedY},
                                          {"pixelx", RedX},   {"pixely", RedY},   {"enable", Enable}};
@@ -200,10 +201,8 @@ ImportedPoints ReadPointList(const QByteArray& bytes, const Frames& frames) {
             if (present(column) && !value(column))
                 return refuse(number, QStringLiteral("“%1” in the %2 column is not a number")
                                           .arg(fields[layout->at[column]], ColumnNames[column]));
-        if (present(Enable) && *value(Enable) == 0) {
-            ++result.disabled;
-            continue;
-        }
+        const bool used = !present(Enable) || *value(Enable) != 0;
+        if (!used) ++result.disabled;
         for (int side = 0; side < 2; ++side) {
             const int fx = side == 0 ? BlueFx : RedFx, px = side == 0 ? BlueX : RedX;
             double x = 0, y = 0;
@@ -223,10 +222,9 @@ ImportedPoints ReadPointList(const QByteArray& bytes, const Frames& frames) {
             points.x[side].push_back(x);
             points.y[side].push_back(y);
         }
+        points.used.push_back(used);
     }
-    if (!layout || points.size() == 0)
-        return refuse(0, result.disabled > 0 ? QStringLiteral("every pair in it is marked as not used")
-                                             : QStringLiteral("it holds no pairs"));
+    if (!layout || points.size() == 0) return refuse(0, QStringLiteral("it holds no pairs"));
     result.points = std::move(points);
     return result;
 }

@@ -12,7 +12,9 @@ namespace document {
 // Pairs as a point list carries them, in canvas fractions: pair k is point k of both sides.
 struct PointList {
     std::array<std::vector<double>, 2> x, y;
+    std::vector<bool> used;  // whether each pair takes part in the fit; empty: all of them
     int size() const { return static_cast<int>(x[0].size()); }
+    bool isUsed(int k) const { return k >= static_cast<int>(used.size()) || used[k]; }
 };
 
 // The images the pixel columns refer to, per side; an invalid frame has no pixel columns.
@@ -20,7 +22,7 @@ using Frames = std::array<geometry::ImageFrame, 2>;
 
 // A CSV file with a header row: pair number, blue x, blue y, red x, red y in each image's own
 // pixels (empty when a side has no image), then the four canvas fractions, which read back bit
-// for bit.
+// for bit, and whether the pair is used in the fit (1 or 0).
 QByteArray WritePointsCsv(const PointList& points, const Frames& frames);
 
 // The ground control point layout of GIS georeferencers ("mapX,mapY,sourceX,sourceY,enable,dX,
@@ -31,7 +33,7 @@ QByteArray WriteGcpPoints(const PointList& points, const Frames& frames);
 struct ImportedPoints {
     std::optional<PointList> points;
     QString error;      // "line 7: ..." when refused
-    int disabled = 0;   // rows of a GCP file marked as not used, left out
+    int disabled = 0;   // rows marked as not used in the fit (they come as unused pairs)
 };
 
 // Reads both layouts above and CSV from spreadsheets: comma or semicolon separated (with a

@@ -1,6 +1,7 @@
 #include "framework/Numbers.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -84,6 +85,41 @@ int ToInteger(double value) {
     if (value <= static_cast<double>(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);  // truncates toward zero
+}
+
+}  // namespace framework
+
+namespace framework {
+
+PixelLine ToPixelLine(double x1, double y1, double x2, double y2) {
+    constexpr double L = PixelLimit;
+    const PixelLine nowhere{-PixelLimit, -PixelLimit, -PixelLimit, -PixelLimit};
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return nowhere;
+    // Liang-Barsky: the part of the line with parameter t in [t0, t1] lies inside the square.
+    double t0 = 0, t1 = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 + L, L - x1, y1 + L, L - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return nowhere;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return nowhere;
+    // Ends inside the square are kept exactly as they were.
+    const double ax = t0 > 0 ? x1 + t0 * dx : x1, ay = t0 > 0 ? y1 + t0 * dy : y1;
+    const double bx = t1 < 1 ? x1 + t1 * dx : x2, by = t1 < 1 ? y1 + t1 * dy : y2;
+    return {ToPixel(ax), ToPixel(ay), ToPixel(bx), ToPixel(by)};
+}
+
+int ToPixel(double value) {
+    if (!(value > -PixelLimit)) return -PixelLimit;  // NaN as well
+    if (value >= PixelLimit) return PixelLimit;
+    return static_cast<int>(value);
 }
 
 }  // namespace framework

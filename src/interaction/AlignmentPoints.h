@@ -7,6 +7,24 @@
 
 namespace interaction {
 
+// What a pair carries beside its two points.
+struct PairState {
+    bool used = true;     // takes part in the fit
+    int placedSide = -1;  // the side whose point was put inside its canvas because the transform
+                          // placed it outside or nowhere; -1 once that point is where the user put it
+    bool needsAttention() const { return placedSide >= 0; }
+    friend bool operator==(const PairState&, const PairState&) = default;
+};
+
+// The pairs that take part in the fit, copied out of the store when some are left out.
+struct UsedPairs {
+    std::array<std::vector<double>, 4> coordinates;  // blue x, blue y, red x, red y
+    std::vector<int> index;                          // the store's number of each used pair
+    geometry::AlignmentPairs view() const {
+        return {coordinates[0], coordinates[1], coordinates[2], coordinates[3]};
+    }
+};
+
 // The alignment pairs, in canvas fractions: pair k is the blue point (PointBRx[0][k],
 // PointBRy[0][k]) and its red partner (PointBRx[1][k], PointBRy[1][k]). Both sides always hold
 // the same number of points; the two points of a pair are stored independently, so changing the
@@ -16,11 +34,18 @@ struct AlignmentPoints {
     // Counts the changes made through the operations below, so that observers can tell whether
     // the pairs changed without comparing them.
     unsigned revision = 0;
+    // One per pair; a pair without an entry (the store filled directly) has the default state.
+    std::vector<PairState> states;
 
     // Number of the last pair; -1 when there are none.
     int upperBound() const { return static_cast<int>(PointBRx[0].size()) - 1; }
     bool exists(int k) const { return k >= 0 && k <= upperBound(); }
     geometry::AlignmentPairs view() const { return {PointBRx[0], PointBRy[0], PointBRx[1], PointBRy[1]}; }
+
+    PairState state(int k) const { return k >= 0 && k < static_cast<int>(states.size()) ? states[k] : PairState{}; }
+    void setUsed(int k, bool used);
+    int usedCount() const;
+    UsedPairs usedPairs() const;
 
     struct Nearest {
         int index = 0;
@@ -31,9 +56,15 @@ struct AlignmentPoints {
     Nearest nearest(int side, double x, double y) const;
 
     // Adds a pair whose point on `side` is (x, y) and whose partner is (x, y) mapped into the
-    // other image under `parameters`. Returns the new pair's number.
+    // other image under `parameters`; a partner that falls outside the other canvas is put at the
+    // nearest point inside it, and one that falls nowhere (a transform that is not finite) at its
+    // centre, and the pair is marked as needing attention. Returns the new pair's number.
     int add(int side, double x, double y, const geometry::ParameterVector& parameters);
+    // Moves a point; a point that was put inside its canvas is then where the user wants it.
     void move(int side, int k, double x, double y);
+    // Replaces every pair (states empty: all used, none needing attention).
+    void assign(const std::array<std::vector<double>, 2>& x, const std::array<std::vector<double>, 2>& y,
+                std::vector<PairState> pairStates = {});
     // Removes pair k from both sides; the pairs after it are renumbered one lower.
     void erase(int k);
     void clear();

@@ -6,8 +6,7 @@
 namespace interaction {
 
 GhostBlock GhostPointer::previous(int side) const {
-    return GhostBlock{side, framework::ToInteger(GhostCursorPreviousX),
-                      framework::ToInteger(GhostCursorPreviousY)};
+    return GhostBlock{side, framework::ToPixel(GhostCursorPreviousX), framework::ToPixel(GhostCursorPreviousY)};
 }
 
 Outcome GhostPointer::move(int side, int X, int Y, const Context& context) {

@@ -26,8 +26,8 @@ void ComposeBackground(framework::Picture& target, int side, bool hasImages, con
         double x2 = corners[i + 1][0], y2 = corners[i + 1][1];
         geometry::AnyShift(parameters, x1, y1, 1 - side, true);
         geometry::AnyShift(parameters, x2, y2, 1 - side, true);
-        g.drawLine(framework::ToInteger(x1 * s), framework::ToInteger(y1 * s),
-                   framework::ToInteger(x2 * s), framework::ToInteger(y2 * s));
+        const framework::PixelLine line = framework::ToPixelLine(x1 * s, y1 * s, x2 * s, y2 * s);
+        g.drawLine(line.x1, line.y1, line.x2, line.y2);
     }
 }
 

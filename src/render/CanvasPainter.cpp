@@ -8,7 +8,12 @@
 
 namespace render {
 
-using framework::ToInteger;
+using framework::ToPixel;
+
+namespace {
+constexpr int AttentionGap = 4;  // the amber ring around a point the program placed
+constexpr int SelectionGap = 7;  // the black ring around the selected pair
+}  // namespace
 
 void PaintCanvas(framework::Graphics& g, const CanvasScene& scene) {
     const int s = scene.side, o = 1 - s;
@@ -38,26 +43,40 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
     // The transform's terms are the same for every pair: derive them once.
     const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
     g.useOldRenderer = false;
-    g.penWidth = 3;
-    g.penHeight = 3;
+    auto ring = [&](double x, double y, int radius, int pen) {
+        g.penWidth = g.penHeight = pen;
+        g.drawOval(ToPixel(x - radius), ToPixel(y - radius), 2 * radius + 1, 2 * radius + 1);
+    };
     for (std::size_t k = 0; k < scene.pairs.size(); ++k) {
+        const PairMarks marks = k < scene.marks.size() ? scene.marks[k] : PairMarks{};
+        const int pen = marks.unused ? 1 : 3;
         double ox = otherX[k], oy = otherY[k];
         geometry::MapPoint(terms, ox, oy, o);
         ox *= S;
         oy *= S;
         const double px = ownX[k] * S, py = ownY[k] * S;
         g.foreColor = grey;
+        g.penWidth = g.penHeight = pen;
         double dx = ox - px, dy = oy - py;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (2 * R + 1 < d) {
+        if (2 * R + 1 < d && !marks.unused) {
             dx = dx * R / d;
             dy = dy * R / d;
-            g.drawLine(ToInteger(std::round(ox - dx)), ToInteger(std::round(oy - dy)),
-                       ToInteger(std::round(px + dx)), ToInteger(std::round(py + dy)));
+            const framework::PixelLine line = framework::ToPixelLine(std::round(ox - dx), std::round(oy - dy),
+                                                                     std::round(px + dx), std::round(py + dy));
+            g.drawLine(line.x1, line.y1, line.x2, line.y2);
         }
-        g.drawOval(ToInteger(ox - R), ToInteger(oy - R), 2 * R + 1, 2 * R + 1);
+        ring(ox, oy, R, pen);
         g.foreColor = scene.sideColors[s];
-        g.drawOval(ToInteger(px - R), ToInteger(py - R), 2 * R + 1, 2 * R + 1);
+        ring(px, py, R, pen);
+        if (marks.placedSide == s) {
+            g.foreColor = framework::Color{255, 140, 0};  // amber: placed by the program, not by the user
+            ring(px, py, R + AttentionGap, 2);
+        }
+        if (static_cast<int>(k) == scene.selectedPair) {
+            g.foreColor = framework::Color{0, 0, 0};
+            ring(px, py, R + SelectionGap, 2);
+        }
     }
 }
 
@@ -68,9 +87,11 @@ QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY) {
     double ox = (o == 0 ? scene.pairs.blueX : scene.pairs.redX)[k];
     double oy = (o == 0 ? scene.pairs.blueY : scene.pairs.redY)[k];
     geometry::AnyShift(scene.parameters, ox, oy, o, true);
+    // Room for the rings that mark a pair needing attention or selected.
+    const int extra = (scene.marks.empty() && scene.selectedPair < 0) ? 0 : SelectionGap + 2;
     auto ring = [&](double x, double y) {
         // The ring's box, grown by what anti-aliasing may touch beside it.
-        return QRect(ToInteger(x * S - R), ToInteger(y * S - R), 2 * R + 1, 2 * R + 1).adjusted(-2, -2, 2, 2);
+        return QRect(ToPixel(x * S - R), ToPixel(y * S - R), 2 * R + 1, 2 * R + 1).adjusted(-2 - extra, -2 - extra, 2 + extra, 2 + extra);
     };
     // The connecting line runs between the two rings, inside the box holding both.
     return ring(ownX, ownY) | ring(ox, oy);

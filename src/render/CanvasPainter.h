@@ -11,6 +11,12 @@
 
 namespace render {
 
+// How a pair's markers differ from the plain ones; pairs beyond the list are plain.
+struct PairMarks {
+    bool unused = false;    // left out of the fit: thin rings and no connecting line
+    int placedSide = -1;    // this side's point was put inside the canvas by the program: ringed
+};
+
 // Everything one canvas shows: its background and, by mode, the alignment markers of both sides
 // ("Define Alignment") or the lines of both sides ("Draw Lines"); "Navigate" shows the background
 // only.
@@ -26,6 +32,8 @@ struct CanvasScene {
     int markerRadius = 10;
     int penSize = 2;
     bool notSmoothLines = false;
+    std::span<const PairMarks> marks;
+    int selectedPair = -1;  // ringed on both canvases
 };
 
 void PaintCanvas(framework::Graphics& g, const CanvasScene& scene);
@@ -35,7 +43,7 @@ void PaintCanvas(framework::Graphics& g, const CanvasScene& scene);
 // on the side's own point. Later pairs paint over earlier ones.
 void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene);
 
-// The area of the canvas that pair k's markers and connecting line cover, with the canvas's own
+// The area of the canvas that pair k's markers, its extra rings and connecting line cover, with the canvas's own
 // point of the pair at (ownX, ownY) in canvas fractions.
 QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY);
 

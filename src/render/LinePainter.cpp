@@ -6,8 +6,6 @@
 
 namespace render {
 
-using framework::ToInteger;
-
 namespace {
 
 void UseStyle(framework::Graphics& g, const LineStyle& style) {
@@ -27,7 +25,8 @@ framework::Graphics::Line PixelEnds(const geometry::Segment& segment, int side,
     }
     const double S = style.canvasSize;
     const double h = (style.penSize - 1) / 2.0;
-    return {ToInteger(x1 * S - h), ToInteger(y1 * S - h), ToInteger(x2 * S - h), ToInteger(y2 * S - h)};
+    const framework::PixelLine line = framework::ToPixelLine(x1 * S - h, y1 * S - h, x2 * S - h, y2 * S - h);
+    return {line.x1, line.y1, line.x2, line.y2};
 }
 
 }  // namespace

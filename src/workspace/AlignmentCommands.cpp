@@ -210,23 +210,13 @@ void WindowOverlay::importPoints(const QString& path) {
                    QStringLiteral("The pairs placed now are removed; the lines and images stay.")});
         if (answer != framework::DialogButton::Affirmative) return;
     }
-    Points.clear();
-    for (int side = 0; side < 2; ++side) {
-        Points.PointBRx[side] = imported.points->x[side];
-        Points.PointBRy[side] = imported.points->y[side];
-    }
+    std::vector<interaction::PairState> states;
+    for (bool used : imported.points->used) states.push_back({used, -1});
+    Points.assign(imported.points->x, imported.points->y, std::move(states));
     Tools.pointTool.forgetHover();
     noteChange();
     // As after a release: a fit with Auto Fit on, else the new markers.
-    if (menuBar_->checked("ImageAutoFit")) {
-        FindAlignment();
-    } else {
-        CVbr[0]->refresh();
-        CVbr[1]->refresh();
-    }
-    if (imported.disabled > 0)
-        framework::Platform().messageBox(QStringLiteral("%1 marked as not used in “%2” left out.")
-                                             .arg(Counted(imported.disabled, "pair", "pairs"), QFileInfo(path).fileName()));
+    afterPairEdit();
 }
 
 void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
@@ -241,6 +231,8 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
         points.x[side] = Points.PointBRx[side];
         points.y[side] = Points.PointBRy[side];
     }
+    if (Points.usedCount() != Points.upperBound() + 1)
+        for (int k = 0; k <= Points.upperBound(); ++k) points.used.push_back(Points.state(k).used);
     const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames) : document::WritePointsCsv(points, frames);
     QSaveFile file(path);
     QString error;

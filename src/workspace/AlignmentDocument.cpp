@@ -26,6 +26,12 @@ document::Alignment WindowOverlay::currentAlignment() const {
         const auto segments = Lines.segments(side);
         a.lines[side].assign(segments.begin(), segments.end());
     }
+    for (int k = 0; k <= Points.upperBound(); ++k) {
+        const interaction::PairState state = Points.state(k);
+        if (state == interaction::PairState{}) continue;
+        a.pairFlags.resize(Points.upperBound() + 1);
+        a.pairFlags[k] = {state.used, state.placedSide};
+    }
     a.parameters = EFvalue;
     for (int i = 0; i < 12; ++i) a.fieldTexts[i] = EF[i]->text();
     a.fitResult = ST[12]->text();
@@ -57,10 +63,10 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
         POPbr[side]->setCurrentIndex(selected >= 0 && selected < BRpcount[side] ? selected : BRpcount[side] - 1);
     }
 
-    Points.clear();
+    std::vector<interaction::PairState> states;
+    for (const document::PairFlags& flags : a.pairFlags) states.push_back({flags.used, flags.placedSide});
+    Points.assign(a.pointX, a.pointY, std::move(states));
     for (int side = 0; side < 2; ++side) {
-        Points.PointBRx[side] = a.pointX[side];
-        Points.PointBRy[side] = a.pointY[side];
         Lines.assign(side, a.lines[side]);
         UpdateLineButtons(side);
     }
@@ -92,6 +98,9 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     DrawBackground(1);
     RefreshWindow();
     updateCanvasTips();
+    selectedPair_ = -1;
+    resetPairHistory();
+    refreshPairsWindow();
 }
 
 void WindowOverlay::noteChange() {
@@ -102,6 +111,7 @@ void WindowOverlay::noteChange() {
         setWindowModified(true);
     }
     scheduleRecoveryWrite();
+    refreshPairsWindow();
 }
 
 void WindowOverlay::noteModelChanges() {

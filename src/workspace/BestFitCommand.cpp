@@ -3,6 +3,7 @@
 
 #include "framework/Numbers.h"
 #include "geometry/BestFit.h"
+#include "geometry/PreciseFit.h"
 #include "geometry/Transform.h"
 #include "workspace/WindowOverlay.h"
 
@@ -11,8 +12,10 @@ void WindowOverlay::ShiftPoint(double& x, double& y, int side, bool apply) const
 }
 
 void WindowOverlay::FindAlignment() {
-    const geometry::AlignmentPairs pairs = Points.view();
-    const geometry::FitResult fit = geometry::FitAlignment(pairs);
+    // Only the pairs in use take part; their number sets how much of the transform is fitted.
+    const interaction::UsedPairs used = Points.usedPairs();
+    geometry::FitResult fit = geometry::FitAlignment(used.view());
+    if (fit.sweeps && menuBar_->checked("ToolsPreciseFit")) fit.parameters = geometry::PolishFit(used.view(), fit.parameters);
     if (fit.sweeps) ST[12]->setText(QString::number(*fit.sweeps));
 
     OKtoActOnEFchanges = false;

@@ -25,6 +25,8 @@ void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
 
 void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     showOutcome(side, Tools.mouseUp(side, X, Y, canvasContext()));
+    // A pair added, moved or dragged off, and the fit after it: one step to undo.
+    commitPairStep();
 }
 
 void WindowOverlay::CVbr_MouseMove(int side, int X, int Y) {

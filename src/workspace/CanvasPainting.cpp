@@ -22,6 +22,17 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.markerRadius = Tools.pointTool.PointsCircleSize;
     scene.penSize = PenSize;
     scene.notSmoothLines = NotSmoothLines;
+    // Pairs left out of the fit or placed by the program look different; with none, the list
+    // stays empty and every marker is plain.
+    pairMarks_.clear();
+    for (int k = 0; k < static_cast<int>(Points.states.size()); ++k) {
+        const interaction::PairState state = Points.states[k];
+        if (state == interaction::PairState{}) continue;
+        pairMarks_.resize(Points.upperBound() + 1);
+        pairMarks_[k] = {!state.used, state.placedSide};
+    }
+    scene.marks = pairMarks_;
+    scene.selectedPair = selectedPair_;
     return scene;
 }
 

@@ -8,12 +8,15 @@
 
 void WindowOverlay::ClearAlignmentPoints() {
     Points.clear();
-    // The hover state named a pair that is gone: the next press adds a pair.
+    // The hover state named a pair that is gone: the next press adds a pair, and the pointer
+    // says so at once.
     Tools.pointTool.forgetHover();
+    for (framework::Canvas* canvas : CVbr) canvas->setMouseCursor(framework::MouseCursor::StandardPointer);
     CVbr[0]->refresh();
     CVbr[1]->refresh();
     ST[12]->setText("");
     noteModelChanges();
+    commitPairStep();
 }
 
 void WindowOverlay::ClearLines(int side) {
@@ -45,7 +48,9 @@ void WindowOverlay::_FileNewEraseAll_Action() {
     ClearAlignmentPoints();
     ResetParameters();
     TP->setCurrentIndex(0);
-    // A new, empty alignment: nothing in it to save.
+    // A new, empty alignment: nothing in it to save, nothing to undo.
     markSaved(QString());
+    selectedPair_ = -1;
+    resetPairHistory();
     scheduleRecoveryWrite();
 }

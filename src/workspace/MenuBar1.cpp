@@ -70,6 +70,14 @@ const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
         {"SizePen3", "Pen 3", "", "SizeMenu", false},
         {"UntitledItem", "-", "", "SizeMenu", false},
         {"SizeSmoothLines", "Smooth Lines", "", "SizeMenu", false},
+
+        {"ToolsMenu", "&Tools", "", "", false},
+        {"ToolsPairs", "Pairs", "Cmd+T", "ToolsMenu", false},
+        {"ToolsSeparator1", "-", "", "ToolsMenu", false},
+        {"ToolsUndoPairChange", "Undo Pair Change", "Cmd+Alt+Z", "ToolsMenu", false},
+        {"ToolsRedoPairChange", "Redo Pair Change", "Cmd+Alt+Shift+Z", "ToolsMenu", false},
+        {"ToolsSeparator2", "-", "", "ToolsMenu", false},
+        {"ToolsPreciseFit", "Precise Fit", "", "ToolsMenu", false},
     };
     return items;
 }

@@ -22,6 +22,7 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("EditResetParameters", [this] {
         ResetParameters();
         noteChange();
+        commitPairStep();
     });
     m.setWindowHandler("EditClearAlignmentPoints", [this] { ClearAlignmentPoints(); });
     m.setWindowHandler("EditClearBlue", [this] { ClearLines(0); });
@@ -73,4 +74,9 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("SizePen2", [this] { ChangePenSize(2); });
     m.setWindowHandler("SizePen3", [this] { ChangePenSize(3); });
     m.setWindowHandler("SizeSmoothLines", [this] { ToggleSmoothLines(); });
+
+    m.setWindowHandler("ToolsPairs", [this] { showPairsWindow(); });
+    m.setWindowHandler("ToolsUndoPairChange", [this] { undoPairChange(); });
+    m.setWindowHandler("ToolsRedoPairChange", [this] { redoPairChange(); });
+    m.setWindowHandler("ToolsPreciseFit", [&m] { m.setChecked("ToolsPreciseFit", !m.checked("ToolsPreciseFit")); });
 }

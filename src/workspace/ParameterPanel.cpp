@@ -30,6 +30,7 @@ void WindowOverlay::EFtimer_Action(int index) {
         CVbr[side]->refresh();
     }
     noteChange();
+    commitPairStep();
 }
 
 void WindowOverlay::ResetParameters() {
@@ -49,4 +50,7 @@ void WindowOverlay::POPbr_Change(int side) {
     CVbr[side]->refresh();
 }
 
-void WindowOverlay::PBcalc_Action() { FindAlignment(); }
+void WindowOverlay::PBcalc_Action() {
+    FindAlignment();
+    commitPairStep();
+}

@@ -39,6 +39,7 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     Event_Open();
     updateCanvasTips();
     markSaved(QString());
+    resetPairHistory();
 }
 
 WindowOverlay::~WindowOverlay() = default;

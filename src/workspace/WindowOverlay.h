@@ -15,6 +15,8 @@
 #include "interaction/AlignmentPoints.h"
 #include "interaction/CanvasTools.h"
 #include "interaction/LineStore.h"
+#include "interaction/PairHistory.h"
+#include "analysis/FitAnalysis.h"
 #include "render/CanvasPainter.h"
 #include "render/KeptImage.h"
 #include "render/LinePainter.h"
@@ -22,6 +24,9 @@
 
 namespace framework {
 class TransientNotice;
+}
+namespace tools {
+class PairsWindow;
 }
 class QCheckBox;
 class QComboBox;
@@ -161,6 +166,23 @@ public:
     // A clean end: the recovery file goes.
     void endRecovery();
 
+    // ---- Pairs: their figures, the pairs table, undo and redo ----
+    // The figures of the current pairs under the current transform.
+    analysis::FitReport fitReport() const;
+    void showPairsWindow();
+    tools::PairsWindow* pairsWindow() const { return pairsWindow_; }
+    // A pair taken into the fit or left out of it; a pair removed (from the table).
+    void setPairUsed(int pair, bool used);
+    void deletePair(int pair);
+    // Rings a pair on both canvases (-1: none).
+    void selectPair(int pair);
+    int selectedPair() const { return selectedPair_; }
+    void undoPairChange();
+    void redoPairChange();
+    interaction::PairHistory& pairHistory() { return pairHistory_; }
+    // Ends an undoable step: the pairs or the fitted parameters changed since the last one.
+    void commitPairStep();
+
     // ---- Points and lines ----
     void ClearAlignmentPoints();
     void ClearLines(int side);
@@ -225,6 +247,19 @@ private:
     void offerRecovery();
     void scheduleRecoveryWrite();
 
+    interaction::PairSnapshot pairSnapshot() const;
+    void restorePairs(const interaction::PairSnapshot& snapshot);
+    // After the pairs or the parameters changed: the fit again (Auto Fit) or the canvases.
+    void afterPairEdit();
+    void refreshPairsWindow();
+    // Starts the pair history afresh (New, an alignment opened).
+    void resetPairHistory();
+
+    interaction::PairHistory pairHistory_;
+    interaction::PairSnapshot committedPairs_;
+    tools::PairsWindow* pairsWindow_ = nullptr;
+    mutable std::vector<render::PairMarks> pairMarks_;  // rebuilt for each paint
+    int selectedPair_ = -1;                             // ringed on both canvases
     QString alignmentPath_;
     bool unsaved_ = false;
     unsigned seenPointsRevision_ = 0, seenLinesRevision_ = 0;

@@ -7,14 +7,18 @@
 #include "workspace/MenuBar1.h"
 #include "framework/MenuBar.h"
 
-TEST(MenuBar, HasTheFourMenusWithTheirItemsInOrder) {
+TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     framework::MenuBar bar(MenuBar1Items());
     const QList<QAction*> menus = bar.widget()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[1]->text(), "&Edit");
     EXPECT_EQ(menus[2]->text(), "Image");
     EXPECT_EQ(menus[3]->text(), "Size");
+    EXPECT_EQ(menus[4]->text(), "&Tools");
+    QStringList tools;
+    for (QAction* a : menus[4]->menu()->actions()) tools << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit"}));
 
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
@@ -46,6 +50,8 @@ TEST(MenuBar, ItemsAreFoundByNameWithTheirShortcuts) {
         {"FileOpenRedImage", "Open Red Image…", QKeySequence("Ctrl+Shift+O")},
         {"FileSaveAlignment", "Save Alignment", QKeySequence("Ctrl+Shift+S")},
         {"FileOpenAlignment", "Open Alignment…", QKeySequence()},
+        {"ToolsPairs", "Pairs", QKeySequence("Ctrl+T")},
+        {"ToolsUndoPairChange", "Undo Pair Change", QKeySequence("Ctrl+Alt+Z")},
         {"EditCopy", "&Copy", QKeySequence("Ctrl+C")},
         {"EditClear", "&Delete", QKeySequence()},
         {"ImageNavigate", "Navigate", QKeySequence("Ctrl+3")},

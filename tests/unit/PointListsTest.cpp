@@ -29,7 +29,9 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 }  // namespace
 
 TEST(PointLists, CsvReadsBackBitForBitWithOrWithoutImages) {
-    const document::PointList points = Random(500);
+    document::PointList points = Random(500);
+    points.used.assign(500, true);
+    points.used[7] = false;
     for (const document::Frames& frames : {BothImages, document::Frames{}}) {
         const QByteArray csv = document::WritePointsCsv(points, frames);
         EXPECT_TRUE(csv.startsWith("pair,blue_x,blue_y,red_x,red_y,blue_canvas_x"));
@@ -39,6 +41,7 @@ TEST(PointLists, CsvReadsBackBitForBitWithOrWithoutImages) {
             EXPECT_TRUE(SameBits(back.points->x[side], points.x[side]));
             EXPECT_TRUE(SameBits(back.points->y[side], points.y[side]));
         }
+        EXPECT_EQ(back.points->used, points.used);
     }
 }
 
@@ -49,7 +52,7 @@ TEST(PointLists, CsvGivesEachImagesOwnPixels) {
         points.y[side] = {0.5};
     }
     // The centre of the canvas is the centre of either image.
-    EXPECT_EQ(document::WritePointsCsv(points, BothImages).split('\n')[1], "1,3000,2000,240,320,0.5,0.5,0.5,0.5");
+    EXPECT_EQ(document::WritePointsCsv(points, BothImages).split('\n')[1], "1,3000,2000,240,320,0.5,0.5,0.5,0.5,1");
 }
 
 TEST(PointLists, GroundControlPointsUseTheGisColumnsAndSigns) {
@@ -85,7 +88,7 @@ TEST(PointLists, ReadsWhatSpreadsheetsAndGisToolsWrite) {
         {"no header, numbered", "1,3000,2000,240,320\n", 3000, 320, 1},
         {"GCP file with its CRS line and a disabled point",
          "#CRS: \nmapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n3000,-2000,240,-320,1,0,0,0\n5,-5,5,-5,0,0,0,0\n",
-         3000, 320, 1},
+         3000, 320, 2},
         {"older GCP columns", "mapX,mapY,pixelX,pixelY,enable\n3000,-2000,240,-320,1\n", 3000, 320, 1},
         {"quoted separator and doubled quote in an ignored column",
          "blue_x,blue_y,red_x,red_y,note\n3000,2000,240,320,\"a, \"\"b\"\"\"\n", 3000, 320, 1},
@@ -97,6 +100,10 @@ TEST(PointLists, ReadsWhatSpreadsheetsAndGisToolsWrite) {
         EXPECT_DOUBLE_EQ(BothImages[0].pixelX(read.points->x[0][0]), c.blueX) << c.name;
         EXPECT_DOUBLE_EQ(BothImages[1].pixelY(read.points->y[1][0]), c.redY) << c.name;
     }
+    // A point a GCP file marks as not enabled comes as a pair left out of the fit.
+    const document::ImportedPoints gcp = document::ReadPointList(cases[3].text, BothImages);
+    EXPECT_EQ(gcp.points->used, (std::vector<bool>{true, false}));
+    EXPECT_EQ(gcp.disabled, 1);
 }
 
 TEST(PointLists, RefusesABadRowNamingItsLine) {

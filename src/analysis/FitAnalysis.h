@@ -1,0 +1,66 @@
+#pragma once
+#include <array>
+#include <span>
+#include <vector>
+
+#include "geometry/AlignmentPairs.h"
+#include "geometry/ImagePixels.h"
+#include "geometry/Parameters.h"
+
+namespace analysis {
+
+// How well the current transform brings each pair together, and the transform in plain words:
+// what the pairs table shows.
+
+enum class Grade { Good, Fair, Poor };  // green (at most 1 canvas pixel), amber, red (5 or more)
+inline constexpr double GoodResidual = 1.0, PoorResidual = 5.0;  // canvas pixels
+
+struct PairFigures {
+    bool used = true;
+    bool needsAttention = false;
+    // The distance between the red point and the blue point mapped into red, in canvas pixels
+    // and in the red image's own pixels (NaN without a red image).
+    double residualCanvas = 0, residualImage = 0;
+    // How far the red point lies from where a least-squares affine fit of the other used pairs
+    // puts it (for a pair not used, of all used pairs); NaN where that fit is not determined.
+    double leaveOneOutCanvas = 0, leaveOneOutImage = 0;
+    Grade grade = Grade::Good;
+    bool suspect = false;  // its leave-one-out error stands far above the others'
+};
+
+// The transform from blue image pixels to red image pixels (canvas pixels when a side has no
+// image), x' = m[0] x + m[1] y + m[2], y' = m[3] x + m[4] y + m[5], and its parts: a rotation
+// (positive clockwise on the screen, y growing downward) after a scale along each axis and a
+// shear of x by y.
+struct TransformSummary {
+    std::array<double, 6> matrix{1, 0, 0, 0, 1, 0};
+    bool inImagePixels = false;
+    double rotationDegrees = 0;
+    double scaleX = 100, scaleY = 100;  // percent
+    double shear = 0;
+    double shiftX = 0, shiftY = 0;
+};
+
+struct FitReport {
+    std::vector<PairFigures> pairs;
+    int usedCount = 0;
+    int fittedParameters = 0;  // independent parameters the fit determines: 0, 2, 4 or 6
+    double rmsCanvas = 0, rmsImage = 0;
+    // sqrt(sum of squared residuals / (2 x pairs used - parameters fitted)); NaN without
+    // degrees of freedom.
+    double meanErrorCanvas = 0, meanErrorImage = 0;
+    TransformSummary transform;
+};
+
+struct AnalysisInput {
+    geometry::AlignmentPairs pairs;              // every pair, in canvas fractions
+    std::span<const bool> used;                  // per pair; empty: all used
+    std::span<const bool> needsAttention;        // per pair; empty: none
+    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    int canvasSize = 256;
+    std::array<geometry::ImageFrame, 2> frames{};  // invalid where a side has no image
+};
+
+FitReport Analyse(const AnalysisInput& input);
+
+}  // namespace analysis

@@ -1,0 +1,174 @@
+#include "tools/PairsWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tools {
+
+namespace {
+const QString GeometryKey = QStringLiteral("tools/pairsWindowGeometry");
+
+QString Figure(double value, int decimals = 2) {
+    return std::isnan(value) ? QStringLiteral("—") : QString::number(value, 'f', decimals);
+}
+}  // namespace
+
+QString SummaryText(const analysis::FitReport& r) {
+    const QString unit = r.transform.inImagePixels ? QStringLiteral("px") : QStringLiteral("canvas px");
+    QStringList lines;
+    lines << QStringLiteral("Pairs used: %1 of %2").arg(r.usedCount).arg(r.pairs.size());
+    lines << QStringLiteral("RMS residual: %1 canvas px (%2 red image px)")
+                 .arg(Figure(r.rmsCanvas), Figure(r.rmsImage));
+    lines << QStringLiteral("Mean error: %1 canvas px (%2 red image px), %3 parameters fitted")
+                 .arg(Figure(r.meanErrorCanvas), Figure(r.meanErrorImage))
+                 .arg(r.fittedParameters);
+    const analysis::TransformSummary& t = r.transform;
+    const QString turn = std::abs(t.rotationDegrees) < 0.005 ? QStringLiteral("no rotation")
+                         : QStringLiteral("rotation %1° %2")
+                               .arg(Figure(std::abs(t.rotationDegrees)),
+                                    t.rotationDegrees > 0 ? QStringLiteral("clockwise") : QStringLiteral("counter-clockwise"));
+    lines << QStringLiteral("Blue to red: %1, scale %2 % across and %3 % down, shear %4, shift %5, %6 %7")
+                 .arg(turn, Figure(t.scaleX), Figure(t.scaleY), Figure(t.shear, 4), Figure(t.shiftX), Figure(t.shiftY), unit);
+    return lines.join('\n');
+}
+
+QString MatrixText(const analysis::TransformSummary& t) {
+    auto number = [](double v) { return QString::number(v, 'g', 12); };
+    return QStringLiteral("%1\t%2\t%3\n%4\t%5\t%6")
+        .arg(number(t.matrix[0]), number(t.matrix[1]), number(t.matrix[2]), number(t.matrix[3]), number(t.matrix[4]),
+             number(t.matrix[5]));
+}
+
+PairsWindow::PairsWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setWindowTitle(QStringLiteral("Pairs"));
+    model_ = new PairsTableModel(this);
+    model_->onUseChanged = [this](int pair, bool used) {
+        if (onUseChanged) onUseChanged(pair, used);
+    };
+    sorted_ = new QSortFilterProxyModel(this);
+    sorted_->setSourceModel(model_);
+    sorted_->setSortRole(PairsTableModel::SortRole);
+
+    summary_ = new QLabel(this);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    matrix_ = new QLabel(this);
+    matrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    matrix_->setFont(QFont(QStringLiteral("monospace")));
+
+    table_ = new QTableView(this);
+    table_->setModel(sorted_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(PairsTableModel::Number, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (onSelected) onSelected(selectedPair());
+    });
+
+    auto* remove = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (selectedPair() >= 0 && onDelete) onDelete(selectedPair());
+    });
+    auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), table_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(backspace, &QShortcut::activated, remove, &QShortcut::activated);
+    auto* copy = new QShortcut(QKeySequence::Copy, table_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, this, [this] { QApplication::clipboard()->setText(tableText()); });
+
+    auto* copyTable = new QPushButton(QStringLiteral("Copy Table"), this);
+    connect(copyTable, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(tableText()); });
+    auto* copyMatrix = new QPushButton(QStringLiteral("Copy Matrix"), this);
+    connect(copyMatrix, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(matrixText()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(matrix_, 1);
+    buttons->addWidget(copyMatrix);
+    buttons->addWidget(copyTable);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addLayout(buttons);
+    layout->addWidget(table_, 1);
+    resize(860, 420);
+}
+
+PairsWindow::~PairsWindow() = default;
+
+void PairsWindow::showReport(const analysis::FitReport& report, std::vector<PairRow> rows) {
+    const int selected = selectedPair();
+    const bool sameRows = rows.size() == model_->rows().size();
+    model_->setRows(std::move(rows));
+    if (!sameRows && selected >= 0) selectPair(selected < model_->rowCount() ? selected : -1);
+    summary_->setText(SummaryText(report));
+    matrix_->setText(QStringLiteral("Blue to red image pixels:\n") + MatrixText(report.transform));
+}
+
+int PairsWindow::selectedPair() const {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return -1;
+    const QModelIndex source = sorted_->mapToSource(rows.front());
+    return source.isValid() ? model_->rows()[source.row()].pair : -1;
+}
+
+void PairsWindow::selectPair(int pair) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->rows()[row].pair != pair) continue;
+        const QModelIndex at = sorted_->mapFromSource(model_->index(row, 0));
+        table_->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table_->scrollTo(at);
+        return;
+    }
+    table_->selectionModel()->clearSelection();
+}
+
+QString PairsWindow::tableText() const {
+    QStringList lines;
+    QStringList header;
+    for (int c = 0; c < PairsTableModel::ColumnCount; ++c)
+        header << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    lines << header.join('\t');
+    for (int row = 0; row < sorted_->rowCount(); ++row) {
+        const PairRow& r = model_->rows()[sorted_->mapToSource(sorted_->index(row, 0)).row()];
+        QStringList cells;
+        for (int c = 0; c < PairsTableModel::ColumnCount; ++c) {
+            QString text = PairsTableModel::Text(r, c);
+            cells << (text == QStringLiteral("—") ? QString() : text);
+        }
+        lines << cells.join('\t');
+    }
+    return lines.join('\n') + '\n';
+}
+
+QString PairsWindow::summaryText() const { return summary_->text(); }
+QString PairsWindow::matrixText() const {
+    const QString text = matrix_->text();
+    return text.mid(text.indexOf('\n') + 1) + '\n';
+}
+
+void PairsWindow::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        const QByteArray geometry = QSettings().value(GeometryKey).toByteArray();
+        if (!geometry.isEmpty()) restoreGeometry(geometry);
+    }
+    QWidget::showEvent(event);
+}
+
+void PairsWindow::hideEvent(QHideEvent* event) {
+    QSettings().setValue(GeometryKey, saveGeometry());
+    QWidget::hideEvent(event);
+}
+
+}  // namespace tools

@@ -1,0 +1,160 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <limits>
+#include <memory>
+
+#include "framework/Numbers.h"
+#include "tools/PairsWindow.h"
+#include "workspace/WindowOverlay.h"
+
+// The pairs beyond the canvases: their figures and the pairs table, leaving pairs out of the
+// fit, deleting them from the table, and undo and redo of every pair change.
+
+namespace {
+std::array<geometry::ImageFrame, 2> FramesShown(const std::array<std::vector<render::KeptImage>, 2>& pictures,
+                                                const std::array<int, 2>& counts,
+                                                const std::array<QComboBox*, 2>& menus) {
+    std::array<geometry::ImageFrame, 2> frames{};
+    for (int side = 0; side < 2; ++side) {
+        const int k = menus[side]->currentIndex();
+        if (counts[side] > 0 && k >= 0 && k < counts[side])
+            frames[side] = {static_cast<double>(pictures[side][k].width), static_cast<double>(pictures[side][k].height)};
+    }
+    return frames;
+}
+}  // namespace
+
+analysis::FitReport WindowOverlay::fitReport() const {
+    const int n = Points.upperBound() + 1;
+    std::unique_ptr<bool[]> usedArray(new bool[n > 0 ? n : 1]), attentionArray(new bool[n > 0 ? n : 1]);
+    for (int k = 0; k < n; ++k) {
+        usedArray[k] = Points.state(k).used;
+        attentionArray[k] = Points.state(k).needsAttention();
+    }
+    analysis::AnalysisInput input;
+    input.pairs = Points.view();
+    input.used = {usedArray.get(), static_cast<std::size_t>(n)};
+    input.needsAttention = {attentionArray.get(), static_cast<std::size_t>(n)};
+    input.parameters = EFvalue;
+    input.canvasSize = CanvasSize;
+    input.frames = FramesShown(BRpictures, BRpcount, POPbr);
+    return analysis::Analyse(input);
+}
+
+void WindowOverlay::refreshPairsWindow() {
+    if (!pairsWindow_ || !pairsWindow_->isVisible()) return;
+    const analysis::FitReport report = fitReport();
+    const auto frames = FramesShown(BRpictures, BRpcount, POPbr);
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    std::vector<tools::PairRow> rows;
+    rows.reserve(report.pairs.size());
+    for (int k = 0; k <= Points.upperBound(); ++k) {
+        tools::PairRow row;
+        row.pair = k;
+        const auto& [blue, red] = frames;
+        row.blueX = blue.valid() ? blue.pixelX(Points.PointBRx[0][k]) : none;
+        row.blueY = blue.valid() ? blue.pixelY(Points.PointBRy[0][k]) : none;
+        row.redX = red.valid() ? red.pixelX(Points.PointBRx[1][k]) : none;
+        row.redY = red.valid() ? red.pixelY(Points.PointBRy[1][k]) : none;
+        row.figures = report.pairs[k];
+        rows.push_back(row);
+    }
+    pairsWindow_->showReport(report, std::move(rows));
+}
+
+void WindowOverlay::showPairsWindow() {
+    if (!pairsWindow_) {
+        pairsWindow_ = new tools::PairsWindow(this);
+        pairsWindow_->onUseChanged = [this](int pair, bool used) { setPairUsed(pair, used); };
+        pairsWindow_->onSelected = [this](int pair) {
+            selectedPair_ = pair;
+            CVbr[0]->refresh();
+            CVbr[1]->refresh();
+        };
+        pairsWindow_->onDelete = [this](int pair) { deletePair(pair); };
+    }
+    pairsWindow_->show();
+    pairsWindow_->raise();
+    refreshPairsWindow();
+}
+
+void WindowOverlay::selectPair(int pair) {
+    if (pairsWindow_) pairsWindow_->selectPair(pair);
+    selectedPair_ = Points.exists(pair) ? pair : -1;
+    CVbr[0]->refresh();
+    CVbr[1]->refresh();
+}
+
+void WindowOverlay::afterPairEdit() {
+    Tools.pointTool.forgetHover();
+    if (!Points.exists(selectedPair_)) selectedPair_ = -1;
+    if (menuBar_->checked("ImageAutoFit")) {
+        FindAlignment();
+    } else {
+        CVbr[0]->refresh();
+        CVbr[1]->refresh();
+    }
+    noteModelChanges();
+    commitPairStep();
+}
+
+void WindowOverlay::setPairUsed(int pair, bool used) {
+    if (!Points.exists(pair) || Points.state(pair).used == used) return;
+    Points.setUsed(pair, used);
+    afterPairEdit();
+}
+
+void WindowOverlay::deletePair(int pair) {
+    if (!Points.exists(pair)) return;
+    Points.erase(pair);
+    selectedPair_ = -1;
+    if (pairsWindow_) pairsWindow_->selectPair(-1);
+    afterPairEdit();
+}
+
+interaction::PairSnapshot WindowOverlay::pairSnapshot() const {
+    return {Points.PointBRx, Points.PointBRy, Points.states, EFvalue, ST[12]->text().toStdString()};
+}
+
+void WindowOverlay::commitPairStep() {
+    interaction::PairSnapshot now = pairSnapshot();
+    if (now == committedPairs_) return;
+    pairHistory_.record(std::move(committedPairs_));
+    committedPairs_ = std::move(now);
+}
+
+void WindowOverlay::resetPairHistory() {
+    pairHistory_.clear();
+    committedPairs_ = pairSnapshot();
+}
+
+void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
+    Points.assign(s.x, s.y, s.states);
+    Tools.pointTool.forgetHover();
+    if (!Points.exists(selectedPair_)) selectedPair_ = -1;
+    OKtoActOnEFchanges = false;
+    for (int i = 0; i < 12; ++i) {
+        EFtimer[i].off();
+        EFvalue[i] = s.parameters[i];
+        EF[i]->setText(QString::fromStdString(framework::Format(EFvalue[i], "0.0")));
+    }
+    OKtoActOnEFchanges = true;
+    ST[12]->setText(QString::fromStdString(s.fitResult));
+    committedPairs_ = s;
+    DrawBackground(0);
+    DrawBackground(1);
+    CVbr[0]->refresh();
+    CVbr[1]->refresh();
+    noteChange();
+}
+
+void WindowOverlay::undoPairChange() {
+    commitPairStep();  // a change not yet a step (a typed parameter) becomes one first
+    if (auto back = pairHistory_.undo(pairSnapshot())) restorePairs(*back);
+}
+
+void WindowOverlay::redoPairChange() {
+    if (auto forward = pairHistory_.redo(pairSnapshot())) restorePairs(*forward);
+}
