@@ -43,6 +43,45 @@ TransformSummary Summarise(const AnalysisInput& in) {
     return s;
 }
 
+constexpr int MaxSuspectRounds = 8;
+
+// Leave-one-out errors in closed form: with the affine least-squares fit red = [bx by 1] B over
+// the pairs taken and the hat matrix H = X (X'X)^-1 X', pair i's own fit leaves residual e_i,
+// and the fit without it would leave e_i / (1 - h_ii). A pair not taken gets its distance from
+// the fit of those taken. NaN where the fit is not determined.
+template <typename Taken>
+std::vector<double> LeaveOneOut(const geometry::AlignmentPairs& pairs, Taken taken) {
+    const std::size_t n = pairs.size();
+    std::vector<double> errors(n, NaN);
+    Eigen::Matrix3d xtx = Eigen::Matrix3d::Zero();
+    Eigen::Matrix<double, 3, 2> xty = Eigen::Matrix<double, 3, 2>::Zero();
+    int m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!taken(k)) continue;
+        const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
+        xtx += x * x.transpose();
+        xty.col(0) += x * pairs.redX[k];
+        xty.col(1) += x * pairs.redY[k];
+        ++m;
+    }
+    const Eigen::FullPivLU<Eigen::Matrix3d> lu(xtx);
+    if (m < 3 || lu.rank() < 3) return errors;
+    const Eigen::Matrix3d inverse = lu.inverse();
+    const Eigen::Matrix<double, 3, 2> beta = inverse * xty;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
+        const Eigen::Vector2d predicted = beta.transpose() * x;
+        const double error = std::hypot(pairs.redX[k] - predicted[0], pairs.redY[k] - predicted[1]);
+        if (!taken(k)) {
+            errors[k] = error;
+            continue;
+        }
+        const double leverage = x.dot(inverse * x);
+        if (1 - leverage > 1e-9) errors[k] = error / (1 - leverage);  // else the others do not fix its place
+    }
+    return errors;
+}
+
 }  // namespace
 
 FitReport Analyse(const AnalysisInput& in) {
@@ -82,56 +121,40 @@ FitReport Analyse(const AnalysisInput& in) {
     report.rmsImage = report.rmsCanvas / S * redEdge;
     report.meanErrorImage = report.meanErrorCanvas / S * redEdge;
 
-    // Leave-one-out errors in closed form: with the affine least-squares fit red = [bx by 1] B
-    // over the used pairs and the hat matrix H = X (X'X)^-1 X', pair i's own fit leaves residual
-    // e_i, and the fit without it would leave e_i / (1 - h_ii).
-    Eigen::Matrix3d xtx = Eigen::Matrix3d::Zero();
-    Eigen::Matrix<double, 3, 2> xty = Eigen::Matrix<double, 3, 2>::Zero();
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!used(k)) continue;
-        const Eigen::Vector3d x(in.pairs.blueX[k], in.pairs.blueY[k], 1);
-        xtx += x * x.transpose();
-        xty.col(0) += x * in.pairs.redX[k];
-        xty.col(1) += x * in.pairs.redY[k];
-    }
-    const Eigen::FullPivLU<Eigen::Matrix3d> lu(xtx);
-    const bool determined = m >= 3 && lu.rank() == 3;
-    const Eigen::Matrix3d inverse = determined ? Eigen::Matrix3d(lu.inverse()) : Eigen::Matrix3d::Zero();
-    const Eigen::Matrix<double, 3, 2> beta = inverse * xty;
+    // Leave-one-out errors of the used pairs, in canvas fractions; pairs not used get the
+    // prediction error of the fit of all used pairs.
+    const std::vector<double> errors = LeaveOneOut(in.pairs, [&](std::size_t k) { return used(k); });
     std::vector<double> leaveOneOut;
     for (std::size_t k = 0; k < n; ++k) {
         PairFigures& p = report.pairs[k];
-        p.leaveOneOutCanvas = p.leaveOneOutImage = NaN;
-        if (!determined) continue;
-        const Eigen::Vector3d x(in.pairs.blueX[k], in.pairs.blueY[k], 1);
-        const Eigen::Vector2d predicted = beta.transpose() * x;
-        const double error = std::hypot(in.pairs.redX[k] - predicted[0], in.pairs.redY[k] - predicted[1]);
-        double scale = 1;
-        if (p.used) {
-            const double leverage = x.dot(inverse * x);
-            if (!(1 - leverage > 1e-9)) continue;  // the others do not determine this pair's place
-            scale = 1 / (1 - leverage);
-        }
-        p.leaveOneOutCanvas = error * scale * S;
-        p.leaveOneOutImage = error * scale * redEdge;
-        if (p.used) leaveOneOut.push_back(p.leaveOneOutCanvas);
+        p.leaveOneOutCanvas = errors[k] * S;
+        p.leaveOneOutImage = errors[k] * redEdge;
     }
 
-    // Suspect: far above the typical leave-one-out error of the other used pairs. The median of
-    // the others comes from one sorted list: leaving out the element at sorted index i shifts
-    // the ranks above it down by one.
-    if (leaveOneOut.size() >= 5) {
-        std::sort(leaveOneOut.begin(), leaveOneOut.end());
-        const std::size_t rest = leaveOneOut.size() - 1;
+    // Suspect: a pair whose leave-one-out error stands far above the others'. One wrong pair also
+    // pulls the fits its neighbours are judged by, so the worst is set aside and the others
+    // judged again without it, a few rounds at most.
+    std::vector<bool> kept(n);
+    for (std::size_t k = 0; k < n; ++k) kept[k] = used(k);
+    std::vector<double> round = errors;
+    for (int r = 0; r < MaxSuspectRounds; ++r) {
+        std::vector<double> values;
+        std::size_t worst = n;
         for (std::size_t k = 0; k < n; ++k) {
-            PairFigures& p = report.pairs[k];
-            if (!p.used || std::isnan(p.leaveOneOutCanvas)) continue;
-            const std::size_t i = static_cast<std::size_t>(
-                std::lower_bound(leaveOneOut.begin(), leaveOneOut.end(), p.leaveOneOutCanvas) - leaveOneOut.begin());
-            auto without = [&](std::size_t rank) { return leaveOneOut[rank < i ? rank : rank + 1]; };
-            const double median = rest % 2 == 1 ? without(rest / 2) : (without(rest / 2 - 1) + without(rest / 2)) / 2;
-            p.suspect = p.leaveOneOutCanvas > GoodResidual && p.leaveOneOutCanvas > 3 * median;
+            if (!kept[k] || std::isnan(round[k])) continue;
+            values.push_back(round[k]);
+            if (worst == n || round[k] > round[worst]) worst = k;
         }
+        if (values.size() < 5) break;
+        // The median of the others: the worst is the largest, so it is the median of the rest.
+        std::sort(values.begin(), values.end());
+        values.pop_back();
+        const std::size_t m2 = values.size();
+        const double median = m2 % 2 == 1 ? values[m2 / 2] : (values[m2 / 2 - 1] + values[m2 / 2]) / 2;
+        if (!(round[worst] * S > GoodResidual && round[worst] > 3 * median)) break;
+        report.pairs[worst].suspect = true;
+        kept[worst] = false;
+        round = LeaveOneOut(in.pairs, [&](std::size_t k) { return static_cast<bool>(kept[k]); });
     }
     report.transform = Summarise(in);
     return report;

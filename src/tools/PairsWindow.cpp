@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -79,14 +80,9 @@ PairsWindow::PairsWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
         if (onSelected) onSelected(selectedPair());
     });
 
-    auto* remove = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(remove, &QShortcut::activated, this, [this] {
-        if (selectedPair() >= 0 && onDelete) onDelete(selectedPair());
-    });
-    auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), table_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(backspace, &QShortcut::activated, remove, &QShortcut::activated);
-    auto* copy = new QShortcut(QKeySequence::Copy, table_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, [this] { QApplication::clipboard()->setText(tableText()); });
+    // Delete and Copy act on the table while it has the focus; the main window's menus, whose
+    // shortcuts reach this window too, must not take those keys from it.
+    table_->installEventFilter(this);
 
     auto* copyTable = new QPushButton(QStringLiteral("Copy Table"), this);
     connect(copyTable, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(tableText()); });
@@ -155,6 +151,20 @@ QString PairsWindow::summaryText() const { return summary_->text(); }
 QString PairsWindow::matrixText() const {
     const QString text = matrix_->text();
     return text.mid(text.indexOf('\n') + 1) + '\n';
+}
+
+bool PairsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != table_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool remove = key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace;
+    const bool copy = key->matches(QKeySequence::Copy);
+    if (!remove && !copy) return QWidget::eventFilter(watched, event);
+    event->accept();
+    if (event->type() == QEvent::ShortcutOverride) return true;  // the key comes here, not to a menu
+    if (copy) QApplication::clipboard()->setText(tableText());
+    if (remove && selectedPair() >= 0 && onDelete) onDelete(selectedPair());
+    return true;
 }
 
 void PairsWindow::showEvent(QShowEvent* event) {

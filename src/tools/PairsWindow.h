@@ -39,6 +39,7 @@ public:
     PairsTableModel* model() const { return model_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
