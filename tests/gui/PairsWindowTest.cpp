@@ -76,7 +76,10 @@ TEST_F(PairsWindow, APairLeftOutStaysVisibleAndOutOfTheFit) {
     const QImage after = CanvasPixels(*window, 1);
     const QPoint own(static_cast<int>(window->Points.PointBRx[1][4] * 256), static_cast<int>(window->Points.PointBRy[1][4] * 256));
     bool ring = false;
-    for (int dy = 8; dy <= 12; ++dy) ring = ring || Near(after.pixel(own.x(), own.y() - dy), 255, 0, 0);
+    for (int dy = 8; dy <= 12; ++dy) {
+        const QRgb p = after.pixel(own.x(), own.y() - dy);
+        ring = ring || (qRed(p) > 200 && qRed(p) - qGreen(p) > 60 && qGreen(p) == qBlue(p));  // thin, anti-aliased red
+    }
     EXPECT_TRUE(ring) << "the ring's top";
     EXPECT_NE(before, after);
     const analysis::FitReport report = window->fitReport();
