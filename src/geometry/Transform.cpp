@@ -23,23 +23,36 @@ double SkewTerm(double entry) { return std::max(-100.0, std::min(100.0, entry)) 
 
 TransformTerms TransformTerms::From(const double* v) {
     TransformTerms t;
-    t.oX = v[OffsetV] / 100;
-    t.oY = v[OffsetH] / 100;
-    const double thetaB = v[BRotate] * Pi / 180;
-    const double thetaR = v[RRotate] * Pi / 180;
-    t.cosB = std::cos(thetaB);
-    t.sinB = std::sin(thetaB);
-    t.cosR = std::cos(thetaR);
-    t.sinR = std::sin(thetaR);
-    t.sBH = ScaleTerm(v[BScaleH]);
-    t.sBV = ScaleTerm(v[BScaleV]);
-    t.sRH = ScaleTerm(v[RScaleH]);
-    t.sRV = ScaleTerm(v[RScaleV]);
-    t.kBH = SkewTerm(v[BSkewH]);
-    t.kRH = SkewTerm(v[RSkewH]);
-    t.kBV = SkewTerm(v[BSkewV]);
-    t.kRV = SkewTerm(v[RSkewV]);
+    for (int entry = 0; entry < ParameterCount; ++entry) t.update(v, entry);
     return t;
+}
+
+void TransformTerms::update(const double* v, int entry) {
+    switch (entry) {
+    case OffsetV: oX = v[OffsetV] / 100; break;
+    case OffsetH: oY = v[OffsetH] / 100; break;
+    case BRotate: {
+        const double thetaB = v[BRotate] * Pi / 180;
+        cosB = std::cos(thetaB);
+        sinB = std::sin(thetaB);
+        break;
+    }
+    case RRotate: {
+        const double thetaR = v[RRotate] * Pi / 180;
+        cosR = std::cos(thetaR);
+        sinR = std::sin(thetaR);
+        break;
+    }
+    case BScaleH: sBH = ScaleTerm(v[BScaleH]); break;
+    case BScaleV: sBV = ScaleTerm(v[BScaleV]); break;
+    case RScaleH: sRH = ScaleTerm(v[RScaleH]); break;
+    case RScaleV: sRV = ScaleTerm(v[RScaleV]); break;
+    case BSkewH: kBH = SkewTerm(v[BSkewH]); break;
+    case RSkewH: kRH = SkewTerm(v[RSkewH]); break;
+    case BSkewV: kBV = SkewTerm(v[BSkewV]); break;
+    case RSkewV: kRV = SkewTerm(v[RSkewV]); break;
+    default: break;
+    }
 }
 
 void MapPoint(const TransformTerms& t, double& x, double& y, int side) {

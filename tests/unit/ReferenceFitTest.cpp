@@ -70,11 +70,66 @@ TEST(ReferenceFit, ObjectiveMatchesBitForBit) {
     }
 }
 
+// The search evaluates moves of one coordinate at a time from a kept stage of the mapping, with
+// divisions through reciprocals, and stops a sum once it passes the best value: each candidate's
+// value must still be the transcription's whenever it is below the bound, and never below the
+// bound otherwise.
+TEST(ReferenceFit, FocusedAndBoundedObjectiveMatchesBitForBit) {
+    std::mt19937_64 random(14);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int trial = 0; trial < 200; ++trial) {
+        const PairsFixture pairs = RandomPairs(random, 16 + trial * 7 % 300);
+        const geometry::Objective objective(pairs.view());
+        std::vector<double> base = RandomVector(random);
+        for (int k = 8; k <= 11; ++k) base[k] /= 5;
+        const std::size_t k = trial % 12;
+        objective.focus(base, k, 2);
+        const double f = reference::SolverPlugin(base, 2, pairs.reference());
+        for (double d : {-1.0, 1.0, 0.05, 2.5, -10.0, 1e-17, 0.0}) {
+            std::vector<double> v = base;
+            v[k] += d;
+            const double exact = reference::SolverPlugin(v, 2, pairs.reference());
+            ASSERT_TRUE(SameBits(objective(v, 2), exact)) << "trial " << trial << " move " << d;
+            const double bounded = objective.below(v, 2, f);
+            if (exact < f) ASSERT_TRUE(SameBits(bounded, exact)) << "trial " << trial;
+            else ASSERT_GE(bounded, f) << "trial " << trial;
+        }
+        // A vector that differs elsewhere too is evaluated in full.
+        std::vector<double> other = base;
+        other[(k + 1) % 12] += 0.5;
+        ASSERT_TRUE(SameBits(objective(other, 2), reference::SolverPlugin(other, 2, pairs.reference())));
+    }
+}
+
+// Points and scales far from the canvas: where the reciprocal road could overflow or lose its
+// last bit, the values are still the transcription's (including infinities and NaN).
+TEST(ReferenceFit, ExtremeMagnitudesMatchBitForBit) {
+    std::mt19937_64 random(15);
+    const double magnitudes[] = {0.0, 1e-310, 1e-300, 1e-150, 1e-20, 0.5, 1.0, 3.0, 1e20, 1e150, 1e300, 1.7e308};
+    auto pick = [&] {
+        const double m = magnitudes[random() % std::size(magnitudes)];
+        return (random() & 1) ? -m : m;
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        PairsFixture pairs;
+        for (int i = 0; i < 40; ++i) pairs.add(pick(), pick(), pick(), pick());
+        const geometry::Objective objective(pairs.view());
+        std::vector<double> v = RandomVector(random);
+        for (int k = 8; k <= 11; ++k) v[k] /= 5;
+        const int scale = 3 + static_cast<int>(random() % 2);
+        v[scale] = trial % 4 == 0 ? 1e-12 : trial % 4 == 1 ? 1e12 : v[scale];
+        objective.focus(v, trial % 12, 2);
+        v[trial % 12] += 0.25;
+        const double got = objective(v, 2), want = reference::SolverPlugin(v, 2, pairs.reference());
+        ASSERT_TRUE(SameBits(got, want)) << "trial " << trial << " got " << got << " want " << want << " k " << trial % 12;
+    }
+}
+
 TEST(ReferenceFit, WholeFitsMatchBitForBit) {
     std::mt19937_64 random(13);
-    const int counts[] = {1, 2, 3, 4, 5, 8, 13, 30, 60};
-    for (int trial = 0; trial < 36; ++trial) {
-        const PairsFixture pairs = RandomPairs(random, counts[trial % 9]);
+    const int counts[] = {1, 2, 3, 4, 5, 8, 13, 30, 60, 250, 1000};
+    for (int trial = 0; trial < 44; ++trial) {
+        const PairsFixture pairs = RandomPairs(random, counts[trial % 11]);
         const geometry::FitResult fast = geometry::FitAlignment(pairs.view());
         const reference::Fit slow = reference::FindAlignment(pairs.reference());
         ASSERT_TRUE(fast.sweeps.has_value());
