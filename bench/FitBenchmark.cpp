@@ -1,11 +1,11 @@
 // The best-fit search at growing numbers of pairs, the program's fast path beside the plain
-// transcription of the algorithms. "Typical" pairs come from a transform with a little noise and
+// transcription of the algorithms (run with --benchmark_repetitions=5 and compare medians; running
+// them interleaved in one loop slows the transcription after the vector code and flatters the
+// ratio). "Typical" pairs come from a transform with a little noise and
 // converge in a few dozen sweeps; "full" pairs no transform fits, so the search runs all 100.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <random>
 #include <vector>
 
@@ -95,32 +95,8 @@ void PreciseFitPolish(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(geometry::PolishFit(pairs.view(), fit.parameters));
 }
 
-// Both fits of the same pairs in one run, medians of each, and how many times faster the fast
-// path is: the figure the fit is held to (at least 20 times).
-void TimesFasterThanTranscription(benchmark::State& state) {
-    const Pairs pairs = MakePairs(static_cast<int>(state.range(0)), true);
-    auto median = [](std::vector<double> t) {
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    };
-    std::vector<double> fast, slow;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(geometry::FitAlignment(pairs.view()));
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(reference::FindAlignment(pairs.reference()));
-        const auto t2 = std::chrono::steady_clock::now();
-        fast.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        slow.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-    state.counters["fast_ms"] = median(fast);
-    state.counters["transcription_ms"] = median(slow);
-    state.counters["times_faster"] = median(slow) / median(fast);
-}
-
 }  // namespace
 
-BENCHMARK(TimesFasterThanTranscription)->Arg(1000)->Arg(10000)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(PairsTableFigures)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PreciseFitPolish)->Arg(3)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FastFit, typical, true)->Apply(Sizes);
