@@ -46,6 +46,10 @@ void Graphics::touch(const QRectF& area) {
 
 void Graphics::setClip(const QRect& area) { painter_->setClipRect(area); }
 
+void Graphics::touchAll() {
+    if (painter_->device()) touch(QRectF(0, 0, painter_->device()->width(), painter_->device()->height()));
+}
+
 void Graphics::drawLine(int x1, int y1, int x2, int y2) {
     prepareStroke();
     // The stroke's centre line runs half a pen inside the pen's top-left corner.

@@ -32,6 +32,8 @@ public:
 
     // Nothing is drawn outside this rectangle from now on.
     void setClip(const QRect& area);
+    // Drawing done on painter() directly may cover the whole surface: shown in full.
+    void touchAll();
 
     void drawLine(int x1, int y1, int x2, int y2);
     // Many lines with the same pen, one after the other: the same pixels as drawing them one by

@@ -1,5 +1,7 @@
 #include "render/CanvasPainter.h"
 
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "framework/Numbers.h"
@@ -18,6 +20,7 @@ constexpr int SelectionGap = 7;  // the black ring around the selected pair
 void PaintCanvas(framework::Graphics& g, const CanvasScene& scene) {
     const int s = scene.side, o = 1 - s;
     if (scene.background) g.drawPicture(*scene.background, 0, 0);
+    if (scene.overlay.kind != OverlayLook::Off) DrawOverlay(g, scene);
     if (scene.mode == 0) {
         DrawAlignmentMarkers(g, scene);
     } else if (scene.mode == 1) {
@@ -28,6 +31,69 @@ void PaintCanvas(framework::Graphics& g, const CanvasScene& scene) {
         };
         DrawSegments(g, scene.lines[o], o, &terms, style(o));
         DrawSegments(g, scene.lines[s], s, nullptr, style(s));
+    }
+    if (scene.arrows.shown) DrawResidualArrows(g, scene);
+}
+
+QTransform CanvasMapping(const geometry::ParameterVector& parameters, int from, int canvasSize) {
+    const double S = canvasSize;
+    auto map = [&](double x, double y) {
+        double fx = x / S, fy = y / S;
+        geometry::AnyShift(parameters, fx, fy, from, true);
+        return QPointF(fx * S, fy * S);
+    };
+    const QPointF o = map(0, 0), ex = map(S, 0), ey = map(0, S);
+    return QTransform((ex.x() - o.x()) / S, (ex.y() - o.y()) / S, (ey.x() - o.x()) / S, (ey.y() - o.y()) / S, o.x(), o.y());
+}
+
+void DrawOverlay(framework::Graphics& g, const CanvasScene& scene) {
+    const OverlayLook& look = scene.overlay;
+    if (!look.image || look.image->isNull()) return;
+    const QTransform mapping = CanvasMapping(scene.parameters, 1 - scene.side, scene.canvasSize);
+    if (!mapping.isInvertible()) return;
+    QPainter& p = g.painter();
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setTransform(mapping);
+    if (look.kind == OverlayLook::Difference) p.setCompositionMode(QPainter::CompositionMode_Difference);
+    else p.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
+    p.drawImage(look.at, *look.image);
+    p.restore();
+    g.touchAll();
+}
+
+void DrawResidualArrows(framework::Graphics& g, const CanvasScene& scene) {
+    const int s = scene.side, o = 1 - s;
+    const double S = scene.canvasSize;
+    const std::span<const double> ownX = s == 0 ? scene.pairs.blueX : scene.pairs.redX;
+    const std::span<const double> ownY = s == 0 ? scene.pairs.blueY : scene.pairs.redY;
+    const std::span<const double> otherX = s == 0 ? scene.pairs.redX : scene.pairs.blueX;
+    const std::span<const double> otherY = s == 0 ? scene.pairs.redY : scene.pairs.blueY;
+    const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
+    g.useOldRenderer = false;
+    g.penWidth = g.penHeight = 2;
+    for (std::size_t k = 0; k < scene.pairs.size(); ++k) {
+        if (k < scene.marks.size() && scene.marks[k].unused) continue;
+        double qx = otherX[k], qy = otherY[k];
+        geometry::MapPoint(terms, qx, qy, o);
+        const double px = ownX[k] * S, py = ownY[k] * S;
+        const double dx = (qx * S - px) * scene.arrows.magnification, dy = (qy * S - py) * scene.arrows.magnification;
+        const double residual = std::hypot(qx * S - px, qy * S - py);
+        g.foreColor = residual <= 1.0   ? framework::Color{0, 170, 0}
+                      : residual >= 5.0 ? framework::Color{220, 0, 0}
+                                        : framework::Color{255, 150, 0};
+        const double length = std::hypot(dx, dy);
+        if (!(length >= 1)) continue;  // nothing to point at (or not finite)
+        const framework::PixelLine shaft = framework::ToPixelLine(px, py, px + dx, py + dy);
+        g.drawLine(shaft.x1, shaft.y1, shaft.x2, shaft.y2);
+        // Two barbs of 6 pixels at 25 degrees either side of the shaft, at its tip.
+        const double ux = dx / length, uy = dy / length, c = std::cos(0.436), sn = std::sin(0.436);
+        for (double turn : {sn, -sn}) {
+            const double bx = -(ux * c - uy * turn) * 6, by = -(uy * c + ux * turn) * 6;
+            const framework::PixelLine barb = framework::ToPixelLine(px + dx, py + dy, px + dx + bx, py + dy + by);
+            g.drawLine(barb.x1, barb.y1, barb.x2, barb.y2);
+        }
     }
 }
 

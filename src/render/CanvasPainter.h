@@ -1,4 +1,5 @@
 #pragma once
+#include <QTransform>
 #include <array>
 #include <span>
 
@@ -15,6 +16,22 @@ namespace render {
 struct PairMarks {
     bool unused = false;    // left out of the fit: thin rings and no connecting line
     int placedSide = -1;    // this side's point was put inside the canvas by the program: ringed
+};
+
+// The other image laid over a canvas through the transform: blended at an opacity, or as the
+// absolute difference of the two; off, nothing is drawn.
+struct OverlayLook {
+    enum Kind { Off, Blend, Difference } kind = Off;
+    double opacity = 0.5;          // 0 to 1, for Blend
+    const QImage* image = nullptr;  // the other side's image as its canvas shows it
+    QPoint at;                      // where it lies on the other canvas (canvas pixels)
+};
+
+// Arrows from each used pair's point to where the transform puts its partner, lengthened by
+// `magnification`, coloured by the distance (green, amber, red as in the pairs table).
+struct ResidualArrows {
+    bool shown = false;
+    double magnification = 10;
 };
 
 // Everything one canvas shows: its background and, by mode, the alignment markers of both sides
@@ -34,7 +51,17 @@ struct CanvasScene {
     bool notSmoothLines = false;
     std::span<const PairMarks> marks;
     int selectedPair = -1;  // ringed on both canvases
+    OverlayLook overlay;
+    ResidualArrows arrows;
 };
+
+// The other image mapped onto this canvas (over the background, under markers and lines).
+void DrawOverlay(framework::Graphics& g, const CanvasScene& scene);
+// The residual arrows (over everything else).
+void DrawResidualArrows(framework::Graphics& g, const CanvasScene& scene);
+// Canvas pixels of side `from` to canvas pixels of the other side, under the parameters: the
+// transform is affine, so three points fix it.
+QTransform CanvasMapping(const geometry::ParameterVector& parameters, int from, int canvasSize);
 
 void PaintCanvas(framework::Graphics& g, const CanvasScene& scene);
 

@@ -79,5 +79,14 @@ void WindowOverlay::showOutcome(int side, const interaction::Outcome& outcome) {
 
 void WindowOverlay::restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block) {
     const int w = interaction::GhostBlockWidth, h = interaction::GhostBlockHeight;
-    g.drawPicture(CVbackground[block.side], block.left, block.top, w, h, block.left, block.top, w, h);
+    if (TP->currentIndex() == interaction::Navigate && !canvasExtrasShown()) {
+        // Navigate shows the background alone: the block comes straight from it.
+        g.drawPicture(CVbackground[block.side], block.left, block.top, w, h, block.left, block.top, w, h);
+        return;
+    }
+    // Whatever the canvas shows beneath the ghost, markers and lines included: the canvas's own
+    // paint, kept to the block.
+    g.setClip(QRect(block.left, block.top, w, h));
+    CVbr_Paint(block.side, g);
+    g.setClip(QRect(0, 0, CanvasSize, CanvasSize));
 }

@@ -7,7 +7,38 @@
 #include "render/LinePainter.h"
 #include "workspace/WindowOverlay.h"
 
-void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) { render::PaintCanvas(g, sceneOf(side)); }
+#include <thread>
+
+void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
+    if (TP->currentIndex() == 1 && !canvasExtrasShown()) {
+        // "Draw Lines": the kept picture, drawn anew only when what it shows changed.
+        updateLineLayers();
+        g.drawPicture(lineLayers_[side].picture(), 0, 0);
+        return;
+    }
+    render::PaintCanvas(g, sceneOf(side));
+}
+
+render::LinesKey WindowOverlay::linesKey(int side) const {
+    return render::LinesKey{backgroundRevision_[side], Lines.revision, Lines.BRCount, EFvalue,
+                            PenSize,                   NotSmoothLines, CanvasSize};
+}
+
+void WindowOverlay::updateLineLayers() {
+    std::array<bool, 2> stale{};
+    for (int side = 0; side < 2; ++side) stale[side] = !lineLayers_[side].freshFor(linesKey(side));
+    if (stale[0] && stale[1]) {
+        // Both drawn anew (the transform moved the other side's lines on each): one per core.
+        const render::CanvasScene blue = sceneOf(0), red = sceneOf(1);
+        const render::LinesKey blueKey = linesKey(0), redKey = linesKey(1);
+        std::thread other([&] { lineLayers_[1].update(red, redKey); });
+        lineLayers_[0].update(blue, blueKey);
+        other.join();
+        return;
+    }
+    for (int side = 0; side < 2; ++side)
+        if (stale[side]) lineLayers_[side].update(sceneOf(side), linesKey(side));
+}
 
 render::CanvasScene WindowOverlay::sceneOf(int side) const {
     render::CanvasScene scene;
@@ -33,6 +64,16 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     }
     scene.marks = pairMarks_;
     scene.selectedPair = selectedPair_;
+    const int other = 1 - side;
+    const bool overlay = menuBar_->checked("ToolsOverlay"), difference = menuBar_->checked("ToolsDifference");
+    if ((overlay || difference || blink_) && imageShown_[other]) {
+        scene.overlay.kind = difference && !blink_ ? render::OverlayLook::Difference : render::OverlayLook::Blend;
+        scene.overlay.opacity = blink_ ? 1.0 : overlayOpacity();
+        scene.overlay.image = imageShown_[other];
+        scene.overlay.at = imageAt_[other];
+    }
+    scene.arrows.shown = menuBar_->checked("ToolsShowResiduals");
+    scene.arrows.magnification = arrowMagnification();
     return scene;
 }
 
@@ -70,4 +111,7 @@ void WindowOverlay::DrawBackground(int side) {
         }
     }
     render::ComposeBackground(CVbackground[side], side, hasImages, scaled, at, EFvalue);
+    ++backgroundRevision_[side];
+    imageShown_[side] = scaled;
+    imageAt_[side] = at;
 }

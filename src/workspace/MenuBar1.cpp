@@ -78,6 +78,11 @@ const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
         {"ToolsRedoPairChange", "Redo Pair Change", "Cmd+Alt+Shift+Z", "ToolsMenu", false},
         {"ToolsSeparator2", "-", "", "ToolsMenu", false},
         {"ToolsPreciseFit", "Precise Fit", "", "ToolsMenu", false},
+        {"ToolsSeparator3", "-", "", "ToolsMenu", false},
+        {"ToolsOverlay", "Overlay", "", "ToolsMenu", false},
+        {"ToolsDifference", "Difference", "", "ToolsMenu", false},
+        {"ToolsShowResiduals", "Show Residuals", "", "ToolsMenu", false},
+        {"ToolsViewSettings", "Overlay and Residual Settings…", "", "ToolsMenu", false},
     };
     return items;
 }

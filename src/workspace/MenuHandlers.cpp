@@ -79,4 +79,8 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("ToolsUndoPairChange", [this] { undoPairChange(); });
     m.setWindowHandler("ToolsRedoPairChange", [this] { redoPairChange(); });
     m.setWindowHandler("ToolsPreciseFit", [&m] { m.setChecked("ToolsPreciseFit", !m.checked("ToolsPreciseFit")); });
+    m.setWindowHandler("ToolsOverlay", [this, &m] { setOverlay(!m.checked("ToolsOverlay")); });
+    m.setWindowHandler("ToolsDifference", [this, &m] { setDifference(!m.checked("ToolsDifference")); });
+    m.setWindowHandler("ToolsShowResiduals", [this, &m] { setResidualArrows(!m.checked("ToolsShowResiduals")); });
+    m.setWindowHandler("ToolsViewSettings", [this] { showViewWindow(); });
 }

@@ -40,6 +40,7 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     updateCanvasTips();
     markSaved(QString());
     resetPairHistory();
+    qApp->installEventFilter(this);  // the blink key, whichever control has the focus
 }
 
 WindowOverlay::~WindowOverlay() = default;

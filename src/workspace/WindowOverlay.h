@@ -20,6 +20,7 @@
 #include "render/CanvasPainter.h"
 #include "render/KeptImage.h"
 #include "render/LinePainter.h"
+#include "render/LineLayer.h"
 #include "render/ScaledImageCache.h"
 
 namespace framework {
@@ -27,6 +28,7 @@ class TransientNotice;
 }
 namespace tools {
 class PairsWindow;
+class ViewWindow;
 }
 class QCheckBox;
 class QComboBox;
@@ -183,6 +185,17 @@ public:
     // Ends an undoable step: the pairs or the fitted parameters changed since the last one.
     void commitPairStep();
 
+    // ---- What the canvases show beyond the Parts: overlay, difference, residual arrows ----
+    void setOverlay(bool on);
+    void setDifference(bool on);
+    void setResidualArrows(bool on);
+    void showViewWindow();
+    tools::ViewWindow* viewWindow() const { return viewWindow_; }
+    // While held over a canvas, the key of the blink: each canvas shows the other image, mapped.
+    static constexpr Qt::Key BlinkKey = Qt::Key_Space;
+    void setBlink(bool on);
+    bool blinking() const { return blink_; }
+
     // ---- Points and lines ----
     void ClearAlignmentPoints();
     void ClearLines(int side);
@@ -220,6 +233,10 @@ private:
     // Shows what a canvas event changed; `side` is the canvas that got the event.
     void showOutcome(int side, const interaction::Outcome& outcome);
     void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);
+    // Whether the canvases show more than the Parts' painting (overlay, difference, residual arrows).
+    bool canvasExtrasShown() const;
+    double overlayOpacity() const;    // 0 to 1
+    double arrowMagnification() const;
 
     struct Placement {
         QWidget* control;
@@ -255,10 +272,24 @@ private:
     // Starts the pair history afresh (New, an alignment opened).
     void resetPairHistory();
 
+    void refreshCanvases();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    tools::ViewWindow* viewWindow_ = nullptr;
+    bool blink_ = false;
+    int hoveredCanvas_ = -1;                 // the canvas under the pointer, for the blink key
+    std::array<QPoint, 2> imageAt_{};        // where each side's scaled image lies on its canvas
+    std::array<const QImage*, 2> imageShown_{nullptr, nullptr};
     interaction::PairHistory pairHistory_;
     interaction::PairSnapshot committedPairs_;
     tools::PairsWindow* pairsWindow_ = nullptr;
     mutable std::vector<render::PairMarks> pairMarks_;  // rebuilt for each paint
+    // The "Draw Lines" picture of each canvas, kept between paints, and what it depends on.
+    std::array<render::LineLayer, 2> lineLayers_;
+    std::array<unsigned, 2> backgroundRevision_{0, 0};
+    render::LinesKey linesKey(int side) const;
+    // Brings both line pictures up to date, the two drawn anew at once on two threads.
+    void updateLineLayers();
     int selectedPair_ = -1;                             // ringed on both canvases
     QString alignmentPath_;
     bool unsaved_ = false;

@@ -18,7 +18,8 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     EXPECT_EQ(menus[4]->text(), "&Tools");
     QStringList tools;
     for (QAction* a : menus[4]->menu()->actions()) tools << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit"}));
+    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "-",
+                                  "Overlay", "Difference", "Show Residuals", "Overlay and Residual Settings…"}));
 
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());

@@ -1,0 +1,46 @@
+#include "render/LineLayer.h"
+
+#include "geometry/Transform.h"
+#include "render/LinePainter.h"
+
+namespace render {
+
+bool LineLayer::update(const CanvasScene& scene, const LinesKey& key) {
+    if (freshFor(key)) return false;
+    const int own = scene.side, other = 1 - own;
+    const int addedOwn = key.counts[own] - key_.counts[own], addedOther = key.counts[other] - key_.counts[other];
+    LinesKey appended = key_;
+    appended.lines = key.lines;
+    appended.counts = key.counts;
+    const bool onlyAppended = valid_ && appended == key && addedOwn >= 0 && addedOther >= 0 &&
+                              key.lines - key_.lines == static_cast<unsigned>(addedOwn + addedOther) &&
+                              (addedOther == 0 || key.counts[own] < 0);
+    if (!onlyAppended) {
+        rebuild(scene, key);
+        return true;
+    }
+    framework::Graphics g = picture_.graphics();
+    const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
+    auto draw = [&](int side, int from, int to, const geometry::TransformTerms* mapping) {
+        if (from > to) return;
+        const LineStyle style{scene.sideColors[side], scene.penSize, scene.notSmoothLines, scene.canvasSize};
+        DrawSegments(g, scene.lines[side].subspan(from, to - from + 1), side, mapping, style);
+    };
+    draw(other, key_.counts[other] + 1, key.counts[other], &terms);
+    draw(own, key_.counts[own] + 1, key.counts[own], nullptr);
+    key_ = key;
+    return false;
+}
+
+void LineLayer::rebuild(const CanvasScene& scene, const LinesKey& key) {
+    if (picture_.width() != scene.canvasSize || picture_.height() != scene.canvasSize)
+        picture_ = framework::Picture(scene.canvasSize, scene.canvasSize);
+    CanvasScene lines = scene;
+    lines.mode = 1;
+    framework::Graphics g = picture_.graphics();
+    PaintCanvas(g, lines);
+    key_ = key;
+    valid_ = true;
+}
+
+}  // namespace render

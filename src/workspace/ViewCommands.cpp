@@ -1,0 +1,77 @@
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "tools/ViewWindow.h"
+#include "workspace/WindowOverlay.h"
+
+// Views of the alignment on the canvases: the other image laid over each (blended or as a
+// difference, or shown alone while the blink key is held) and the residual arrows. All off at
+// first; off, the canvases are as the Parts paint them.
+
+bool WindowOverlay::canvasExtrasShown() const {
+    return blink_ || menuBar_->checked("ToolsOverlay") || menuBar_->checked("ToolsDifference") ||
+           menuBar_->checked("ToolsShowResiduals");
+}
+
+double WindowOverlay::overlayOpacity() const { return viewWindow_ ? viewWindow_->opacityPercent() / 100.0 : 0.5; }
+double WindowOverlay::arrowMagnification() const { return viewWindow_ ? viewWindow_->magnification() : 10; }
+
+void WindowOverlay::refreshCanvases() {
+    CVbr[0]->refresh();
+    CVbr[1]->refresh();
+}
+
+void WindowOverlay::showViewWindow() {
+    if (!viewWindow_) {
+        viewWindow_ = new tools::ViewWindow(this);
+        viewWindow_->onChanged = [this] { refreshCanvases(); };
+    }
+    viewWindow_->show();
+    viewWindow_->raise();
+}
+
+void WindowOverlay::setOverlay(bool on) {
+    menuBar_->setChecked("ToolsOverlay", on);
+    if (on) {
+        menuBar_->setChecked("ToolsDifference", false);
+        showViewWindow();
+    }
+    refreshCanvases();
+}
+
+void WindowOverlay::setDifference(bool on) {
+    menuBar_->setChecked("ToolsDifference", on);
+    if (on) menuBar_->setChecked("ToolsOverlay", false);
+    refreshCanvases();
+}
+
+void WindowOverlay::setResidualArrows(bool on) {
+    menuBar_->setChecked("ToolsShowResiduals", on);
+    if (on) showViewWindow();
+    refreshCanvases();
+}
+
+void WindowOverlay::setBlink(bool on) {
+    if (blink_ == on) return;
+    blink_ = on;
+    refreshCanvases();
+}
+
+bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
+    // The blink key acts while the pointer is over a canvas, whichever control has the focus.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        for (int side = 0; side < 2; ++side)
+            if (watched == CVbr[side]) hoveredCanvas_ = event->type() == QEvent::Enter ? side : -1;
+        if (event->type() == QEvent::Leave && hoveredCanvas_ < 0) setBlink(false);
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::ShortcutOverride) &&
+        hoveredCanvas_ >= 0) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == BlinkKey && key->modifiers() == Qt::NoModifier) {
+            if (event->type() != QEvent::ShortcutOverride && !key->isAutoRepeat()) setBlink(event->type() == QEvent::KeyPress);
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
