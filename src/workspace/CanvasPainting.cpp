@@ -19,6 +19,8 @@ void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
     render::PaintCanvas(g, sceneOf(side));
 }
 
+void WindowOverlay::PaintCanvasDirectly(int side, framework::Graphics& g) const { render::PaintCanvas(g, sceneOf(side)); }
+
 render::LinesKey WindowOverlay::linesKey(int side) const {
     return render::LinesKey{backgroundRevision_[side], Lines.revision, Lines.BRCount, EFvalue,
                             PenSize,                   NotSmoothLines, CanvasSize};

@@ -111,6 +111,9 @@ public:
     void CVbr_Open(int side);
     void CVbr_DropObject(int side, const std::vector<framework::DropItem>& items);
     void CVbr_Paint(int side, framework::Graphics& g);
+    // The canvas painted from scratch, nothing kept: what CVbr_Paint must always equal (tests and
+    // benchmarks compare the two).
+    void PaintCanvasDirectly(int side, framework::Graphics& g) const;
     void ClearImages(int side);
     framework::Picture RotatePic(const framework::Picture& picture, int code);
     void RotateMirrorMenu(int side, int code);
