@@ -4,17 +4,18 @@
 #include "framework/Numbers.h"
 #include "geometry/Transform.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
 namespace render {
 
-void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
-                       QPoint at, const geometry::ParameterVector& parameters) {
-    framework::Graphics g = target.graphics();
-    const int size = target.width();
-    const double s = size;
-    g.foreColor = framework::White;
-    g.fillRect(0, 0, size, target.height());
-    if (image) g.painter().drawImage(at, *image);
+namespace {
 
+// The outline of the other image's square, mapped through the transform.
+OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasImages, const geometry::ParameterVector& parameters) {
+    OutlineLines drawn{};
+    const double s = size;
     g.foreColor = hasImages ? framework::White : framework::Color{153, 153, 153};
     g.useOldRenderer = false;
     g.penWidth = 1;
@@ -28,7 +29,61 @@ void ComposeBackground(framework::Picture& target, int side, bool hasImages, con
         geometry::AnyShift(parameters, x2, y2, 1 - side, true);
         const framework::PixelLine line = framework::ToPixelLine(x1 * s, y1 * s, x2 * s, y2 * s);
         g.drawLine(line.x1, line.y1, line.x2, line.y2);
+        drawn[i] = line;
     }
+    return drawn;
 }
+
+}  // namespace
+
+void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
+                       QPoint at, const geometry::ParameterVector& parameters) {
+    framework::Graphics g = target.graphics();
+    const int size = target.width();
+    g.foreColor = framework::White;
+    g.fillRect(0, 0, size, target.height());
+    if (image) g.painter().drawImage(at, *image);
+    DrawOutline(g, size, side, hasImages, parameters);
+}
+
+void ComposeImageBase(framework::Picture& base, int size, const QImage* image, QPoint at) {
+    if (base.width() != size || base.height() != size) base = framework::Picture(size, size);
+    framework::Graphics g = base.graphics();
+    g.foreColor = framework::White;
+    g.fillRect(0, 0, size, size);
+    if (image) g.painter().drawImage(at, *image);
+}
+
+OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,
+                            const geometry::ParameterVector& parameters) {
+    target = base;  // shares the pixels until the outline is drawn over them
+    framework::Graphics g = target.graphics();
+    return DrawOutline(g, base.width(), side, hasImages, parameters);
+}
+
+OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& base, const OutlineLines& previous,
+                         int side, bool hasImages, const geometry::ParameterVector& parameters) {
+    framework::Graphics g = target.graphics();
+    QPainter& p = g.painter();
+    // A one-pixel line, smoothed and with square caps, touches pixels within a pixel of its
+    // centre line and its ends: a band three pixels wide each way holds all of them.
+    constexpr double Margin = 3;
+    QPainterPath band;
+    for (const framework::PixelLine& l : previous) {
+        const QPointF a(l.x1 + 0.5, l.y1 + 0.5), b(l.x2 + 0.5, l.y2 + 0.5);
+        const QPointF d = b - a;
+        const double length = std::hypot(d.x(), d.y());
+        const QPointF u = length > 0 ? d / length : QPointF(1, 0), n(-u.y(), u.x());
+        const QPointF a0 = a - u * Margin, b0 = b + u * Margin;
+        band.addPolygon(QPolygonF({a0 + n * Margin, b0 + n * Margin, b0 - n * Margin, a0 - n * Margin, a0 + n * Margin}));
+    }
+    band.setFillRule(Qt::WindingFill);
+    p.save();
+    p.setClipPath(band);
+    p.drawImage(0, 0, base.image());
+    p.restore();
+    return DrawOutline(g, base.width(), side, hasImages, parameters);
+}
+
 
 }  // namespace render

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+
+#include "framework/Numbers.h"
 #include <QImage>
 #include <QPoint>
 
@@ -13,5 +16,18 @@ namespace render {
 // transform: white when the side has images, grey on an empty side.
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
                        QPoint at, const geometry::ParameterVector& parameters);
+// The same in two steps, for a background whose image stays while the transform moves: the
+// white square with the image (`base`, drawn once), then the background as that base with the
+// outline over it (a copy of the base's pixels and four lines).
+void ComposeImageBase(framework::Picture& base, int size, const QImage* image, QPoint at);
+// The outline's four lines in canvas pixels.
+using OutlineLines = std::array<framework::PixelLine, 4>;
+OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,
+                            const geometry::ParameterVector& parameters);
+// The same, when `target` already holds `base` with the outline `previous` over it: only a band
+// around each previous line is copied back from the base before the new outline is drawn, which
+// gives the pixels of composing anew.
+OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& base, const OutlineLines& previous,
+                         int side, bool hasImages, const geometry::ParameterVector& parameters);
 
 }  // namespace render

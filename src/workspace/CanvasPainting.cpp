@@ -112,7 +112,18 @@ void WindowOverlay::DrawBackground(int side) {
             at = QPoint(dest.left, dest.top);
         }
     }
-    render::ComposeBackground(CVbackground[side], side, hasImages, scaled, at, EFvalue);
+    // The white square with the image is drawn again only when the image, its place or the size
+    // changed; the outline over it follows the transform.
+    const ImageBaseKey key{scaled ? scaled->cacheKey() : 0, at, CanvasSize, hasImages};
+    if (!(key == imageBaseKey_[side]) || CVbackground[side].image().cacheKey() != outlineOver_[side]) {
+        if (!(key == imageBaseKey_[side])) render::ComposeImageBase(imageBase_[side], CanvasSize, scaled, at);
+        imageBaseKey_[side] = key;
+        outline_[side] = render::ComposeOutline(CVbackground[side], imageBase_[side], side, hasImages, EFvalue);
+    } else {
+        // Only the outline moved: the band it covered comes back from the base.
+        outline_[side] = render::MoveOutline(CVbackground[side], imageBase_[side], outline_[side], side, hasImages, EFvalue);
+    }
+    outlineOver_[side] = CVbackground[side].image().cacheKey();
     ++backgroundRevision_[side];
     imageShown_[side] = scaled;
     imageAt_[side] = at;

@@ -21,6 +21,7 @@
 #include "render/KeptImage.h"
 #include "render/LinePainter.h"
 #include "render/LineLayer.h"
+#include "render/BackgroundPainter.h"
 #include "render/ScaledImageCache.h"
 
 namespace framework {
@@ -290,6 +291,20 @@ private:
     // The "Draw Lines" picture of each canvas, kept between paints, and what it depends on.
     std::array<render::LineLayer, 2> lineLayers_;
     std::array<unsigned, 2> backgroundRevision_{0, 0};
+    // The white square with the side's image, under the outline of every background.
+    struct ImageBaseKey {
+        qint64 image = -1;
+        QPoint at;
+        int size = 0;
+        bool hasImages = false;
+        bool operator==(const ImageBaseKey&) const = default;
+    };
+    std::array<framework::Picture, 2> imageBase_;
+    std::array<ImageBaseKey, 2> imageBaseKey_;
+    // The outline last drawn over each background, and the pixels it was drawn on (a background
+    // replaced since, by a new size for one, is composed anew).
+    std::array<render::OutlineLines, 2> outline_{};
+    std::array<qint64, 2> outlineOver_{0, 0};
     render::LinesKey linesKey(int side) const;
     // Brings both line pictures up to date, the two drawn anew at once on two threads.
     void updateLineLayers();

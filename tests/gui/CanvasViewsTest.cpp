@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "fixtures/TestImages.h"
+#include "render/BackgroundPainter.h"
 #include "render/CanvasPainter.h"
+#include "render/ImageFit.h"
 #include "tools/ViewWindow.h"
 
 // What the canvases show: the kept Draw Lines picture gives the pixels of painting directly, the
@@ -215,4 +217,27 @@ TEST_F(CanvasViews, ResidualArrowsPointWhereTheTransformPutsThePartner) {
     EXPECT_NE(beyond, shaft);
     window->setResidualArrows(false);
     EXPECT_EQ(shown(1), direct(1));
+}
+
+TEST_F(CanvasViews, AMovedOutlineLeavesTheBackgroundOfComposingAnew) {
+    struct Change {
+        int entry;
+        const char* value;
+    };
+    const Change changes[] = {{geometry::BRotate, "30"}, {geometry::OffsetV, "12"}, {geometry::RScaleH, "140"},
+                              {geometry::BSkewV, "40"},  {geometry::BRotate, "-75"}, {geometry::OffsetH, "-300"},
+                              {geometry::RRotate, "1e12"}, {geometry::BRotate, "0"}};
+    for (const Change& c : changes) {
+        window->EF[c.entry]->setText(c.value);
+        window->EFtimer_Action(c.entry);
+        for (int side = 0; side < 2; ++side) {
+            framework::Picture fresh(window->CanvasSize, window->CanvasSize);
+            // Composed anew from the same image and place, through the Parts' one-step routine.
+            const render::KeptImage& image = window->BRpictures[side][0];
+            render::PixelRect dest = render::FitIntoSquare(image.width, image.height, window->CanvasSize);
+            const QImage scaled = image.picture.image().scaled(dest.width, dest.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            render::ComposeBackground(fresh, side, true, &scaled, QPoint(dest.left, dest.top), window->EFvalue);
+            EXPECT_EQ(window->CVbackground[side].image(), fresh.image()) << c.value << " side " << side;
+        }
+    }
 }
