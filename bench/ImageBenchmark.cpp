@@ -93,6 +93,7 @@ void PlainCopy(benchmark::State& state) {
 
 void ParameterChangeRedraw(benchmark::State& state) {
     Fixture& f = Shared();
+    f.window->keepCanvasPictures = state.range(0) != 0;  // 0: both backgrounds composed whole
     f.window->CVbr_DropObject(0, {{true, f.jpeg}});
     f.window->CVbr_DropObject(1, {{true, f.jpeg}});
     double angle = 0;
@@ -103,6 +104,7 @@ void ParameterChangeRedraw(benchmark::State& state) {
     }
     f.window->ClearImages(0);
     f.window->ClearImages(1);
+    f.window->keepCanvasPictures = true;
 }
 
 // Twenty different photographs dropped one after the other on one side, all kept in its popup:
@@ -164,6 +166,6 @@ BENCHMARK_CAPTURE(BareDecode, png, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DropToShown, png, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(RotateRight90)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParameterChangeRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParameterChangeRedraw)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

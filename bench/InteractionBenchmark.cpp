@@ -1,7 +1,10 @@
 // What the hands feel, at display size 1024 with a 24-megapixel photograph on each side: the
 // ghost pointer's update, a line segment drawn at once on both canvases, the hover test over
-// 10,000 pairs, a point dragged with "Auto Fit" off (with the repaint it asks for), and the full
-// repaint of both canvases holding 2 x 10,001 segments.
+// 10,000 pairs, a point dragged with "Auto Fit" off (with the repaint it asks for), a release with
+// Auto Fit and 100 pairs to both canvases repainted, the full repaint of both canvases holding
+// 2 x 10,001 segments (with the transform unchanged and changed), and an overlay following a
+// dragged point. "kept:1" paints from the kept pictures, "kept:0" paints everything from scratch
+// as before they were kept: the two side by side.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -107,6 +110,8 @@ void DragOnePointWithoutAutoFit(benchmark::State& state) {
 void FullRepaintOfBothCanvasesWithAllLines(benchmark::State& state) {
     Fixture& f = Shared();
     WindowOverlay& w = *f.window;
+    w.keepCanvasPictures = state.range(0) != 0;
+    const bool transformChanges = state.range(1) != 0;
     f.mode(1);
     w.PenSize = 3;
     w.NotSmoothLines = false;
@@ -121,12 +126,60 @@ void FullRepaintOfBothCanvasesWithAllLines(benchmark::State& state) {
     }
     QImage surface(1024, 1024, QImage::Format_RGB32);
     for (auto _ : state) {
+        if (transformChanges) w.EFvalue[2] += 1e-9;
         for (int side = 0; side < 2; ++side) {
             framework::Graphics g(&surface);
             w.CVbr_Paint(side, g);
         }
     }
     w.Lines.BRCount = {-1, -1};
+    w.keepCanvasPictures = true;
+}
+
+// 100 pairs placed; each round a point picked up and released a little aside: the fit, then both
+// canvases repainted (the press not counted).
+void ReleaseWithAutoFitAnd100Pairs(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    w.keepCanvasPictures = state.range(0) != 0;
+    f.mode(0);
+    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
+    for (int k = 0; k < 100; ++k) w.Points.PointBRx[1][k] += 0.002 * ((k * 7) % 5);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int x = 102 + (i % 2) * 3;
+        w.CVbr_MouseMove(0, x, 102);
+        w.CVbr_MouseDown(0, x, 102);
+        ++i;
+        state.ResumeTiming();
+        w.CVbr_MouseUp(0, 102 + (i % 2) * 3, 102);
+        QApplication::processEvents();
+    }
+    w.ClearAlignmentPoints();
+    w.keepCanvasPictures = true;
+}
+
+// The other image laid over both canvases at 50 %, a point of 100 pairs dragged with Auto Fit on:
+// each step fits and repaints both canvases with the overlay.
+void OverlayFollowingADraggedPoint(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(0);
+    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
+    w.setOverlay(true);
+    QApplication::processEvents();
+    w.CVbr_MouseMove(0, 102, 102);
+    w.CVbr_MouseDown(0, 102, 102);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        w.CVbr_MouseDrag(0, 102 + (i & 15), 102 + ((i >> 4) & 15));
+        QApplication::processEvents();
+    }
+    w.CVbr_MouseUp(0, 102, 102);
+    w.setOverlay(false);
+    w.ClearAlignmentPoints();
 }
 
 }  // namespace
@@ -135,6 +188,11 @@ BENCHMARK(GhostUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SegmentDrawnAtOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HoverOver10000Pairs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DragOnePointWithoutAutoFit)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)
+    ->ArgNames({"kept", "transform_changed"})
+    ->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReleaseWithAutoFitAnd100Pairs)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayFollowingADraggedPoint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

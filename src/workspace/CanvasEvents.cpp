@@ -20,7 +20,12 @@ bool WindowOverlay::CVbr_MouseDown(int side, int X, int Y) {
 }
 
 void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
-    showOutcome(side, Tools.mouseDrag(side, X, Y, canvasContext()));
+    const interaction::Outcome outcome = Tools.mouseDrag(side, X, Y, canvasContext());
+    showOutcome(side, outcome);
+    // With the other image laid over the canvases, the fit follows a dragged point live (with
+    // Auto Fit on), so that the overlay shows what the point does to the alignment.
+    const bool overlay = menuBar_->checked("ToolsOverlay") || menuBar_->checked("ToolsDifference");
+    if (outcome.moved && overlay && menuBar_->checked("ImageAutoFit")) FindAlignment();
 }
 
 void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {

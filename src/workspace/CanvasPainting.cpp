@@ -10,7 +10,7 @@
 #include <thread>
 
 void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
-    if (TP->currentIndex() == 1 && !canvasExtrasShown()) {
+    if (TP->currentIndex() == 1 && !canvasExtrasShown() && keepCanvasPictures) {
         // "Draw Lines": the kept picture, drawn anew only when what it shows changed.
         updateLineLayers();
         g.drawPicture(lineLayers_[side].picture(), 0, 0);
@@ -115,7 +115,10 @@ void WindowOverlay::DrawBackground(int side) {
     // The white square with the image is drawn again only when the image, its place or the size
     // changed; the outline over it follows the transform.
     const ImageBaseKey key{scaled ? scaled->cacheKey() : 0, at, CanvasSize, hasImages};
-    if (!(key == imageBaseKey_[side]) || CVbackground[side].image().cacheKey() != outlineOver_[side]) {
+    if (!keepCanvasPictures) {
+        render::ComposeBackground(CVbackground[side], side, hasImages, scaled, at, EFvalue);
+        imageBaseKey_[side] = {};
+    } else if (!(key == imageBaseKey_[side]) || CVbackground[side].image().cacheKey() != outlineOver_[side]) {
         if (!(key == imageBaseKey_[side])) render::ComposeImageBase(imageBase_[side], CanvasSize, scaled, at);
         imageBaseKey_[side] = key;
         outline_[side] = render::ComposeOutline(CVbackground[side], imageBase_[side], side, hasImages, EFvalue);

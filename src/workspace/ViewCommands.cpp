@@ -8,9 +8,13 @@
 // difference, or shown alone while the blink key is held) and the residual arrows. All off at
 // first; off, the canvases are as the Parts paint them.
 
-bool WindowOverlay::canvasExtrasShown() const {
-    return blink_ || menuBar_->checked("ToolsOverlay") || menuBar_->checked("ToolsDifference") ||
-           menuBar_->checked("ToolsShowResiduals");
+bool WindowOverlay::canvasExtrasShown() const { return extrasShown_; }
+
+void WindowOverlay::refreshCanvasExtras() {
+    // Asked on every ghost move: kept in a flag rather than read from the menus each time.
+    extrasShown_ = blink_ || menuBar_->checked("ToolsOverlay") || menuBar_->checked("ToolsDifference") ||
+                   menuBar_->checked("ToolsShowResiduals");
+    refreshCanvases();
 }
 
 double WindowOverlay::overlayOpacity() const { return viewWindow_ ? viewWindow_->opacityPercent() / 100.0 : 0.5; }
@@ -36,25 +40,25 @@ void WindowOverlay::setOverlay(bool on) {
         menuBar_->setChecked("ToolsDifference", false);
         showViewWindow();
     }
-    refreshCanvases();
+    refreshCanvasExtras();
 }
 
 void WindowOverlay::setDifference(bool on) {
     menuBar_->setChecked("ToolsDifference", on);
     if (on) menuBar_->setChecked("ToolsOverlay", false);
-    refreshCanvases();
+    refreshCanvasExtras();
 }
 
 void WindowOverlay::setResidualArrows(bool on) {
     menuBar_->setChecked("ToolsShowResiduals", on);
     if (on) showViewWindow();
-    refreshCanvases();
+    refreshCanvasExtras();
 }
 
 void WindowOverlay::setBlink(bool on) {
     if (blink_ == on) return;
     blink_ = on;
-    refreshCanvases();
+    refreshCanvasExtras();
 }
 
 bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {

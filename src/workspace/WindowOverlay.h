@@ -115,6 +115,9 @@ public:
     // The canvas painted from scratch, nothing kept: what CVbr_Paint must always equal (tests and
     // benchmarks compare the two).
     void PaintCanvasDirectly(int side, framework::Graphics& g) const;
+    // Off, the canvases are painted from scratch each time and backgrounds composed whole, as
+    // before pictures were kept: for benchmarks to measure beside.
+    bool keepCanvasPictures = true;
     void ClearImages(int side);
     framework::Picture RotatePic(const framework::Picture& picture, int code);
     void RotateMirrorMenu(int side, int code);
@@ -277,6 +280,8 @@ private:
     void resetPairHistory();
 
     void refreshCanvases();
+    void refreshCanvasExtras();
+    bool extrasShown_ = false;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     tools::ViewWindow* viewWindow_ = nullptr;
