@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     static framework::WindowInstance<WindowOverlay> mainWindow;
     WindowOverlay& window = mainWindow.get();
     window.show();
+    // Images are kept with as many pixels as the canvases show on this screen.
+    render::SetKeptImageRatio(window.canvasRatio());
     framework::ClearUpperVectorState();  // once more, after the window's first use of the GUI libraries
     // Work left by a session that ended without saving is offered back first.
     window.startRecovery(std::make_unique<document::RecoveryStore>());

@@ -40,8 +40,12 @@ Graphics Canvas::graphics() {
 }
 
 void Canvas::renderIfNeeded() {
-    if (backing_.size() != size()) {
-        backing_ = QImage(size(), QImage::Format_RGB32);
+    // The backing has the screen's device pixels; everything is drawn on it in canvas pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = size() * ratio;
+    if (backing_.size() != device || backing_.devicePixelRatio() != ratio) {
+        backing_ = QImage(device, QImage::Format_RGB32);
+        backing_.setDevicePixelRatio(ratio);
         backing_.fill(Qt::white);
         needsRepaint_ = true;
     }
@@ -67,7 +71,9 @@ void Canvas::renderIfNeeded() {
 void Canvas::paintEvent(QPaintEvent* event) {
     renderIfNeeded();
     QPainter painter(this);
-    painter.drawImage(event->rect(), backing_, event->rect());
+    const qreal ratio = backing_.devicePixelRatio();
+    const QRectF area(event->rect());
+    painter.drawImage(area, backing_, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void Canvas::resizeEvent(QResizeEvent* event) {

@@ -96,14 +96,19 @@ void Graphics::fillRect(int left, int top, int width, int height) {
 
 void Graphics::drawPicture(const Picture& picture, int x, int y) {
     painter_->drawImage(QPoint(x, y), picture.drawable());
-    touch(QRectF(x, y, picture.width(), picture.height()));
+    touch(QRectF(x, y, picture.unitWidth(), picture.unitHeight()));
 }
 
 void Graphics::drawPicture(const Picture& picture, int dx, int dy, int dw, int dh, int sx, int sy,
                            int sw, int sh) {
-    const QRect target(dx, dy, dw, dh), source(sx, sy, sw, sh);
-    if (target.size() == source.size()) {
-        painter_->drawImage(target.topLeft(), picture.drawable(), source);
+    const QRect target(dx, dy, dw, dh);
+    // The source is given in drawing units; the picture's pixels may be finer.
+    const double r = picture.ratio();
+    const QRectF source(sx * r, sy * r, sw * r, sh * r);
+    if (r == 1.0 && target.size() == source.size().toSize()) {
+        painter_->drawImage(target.topLeft(), picture.drawable(), source.toRect());
+    } else if (r != 1.0 && target.size() * r == source.size().toSize()) {
+        painter_->drawImage(QRectF(target), picture.drawable(), source);
     } else {
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter_->drawImage(target, picture.drawable(), source);

@@ -8,6 +8,12 @@ Picture::Picture(int width, int height) : image_(width, height, QImage::Format_R
     image_.fill(Qt::white);
 }
 
+Picture::Picture(int width, int height, double ratio)
+    : image_(qRound(width * ratio), qRound(height * ratio), QImage::Format_RGB32) {
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(Qt::white);
+}
+
 Picture::Picture(const QImage& image)
     : image_(image.format() == QImage::Format_RGB32 ? image
                                                     : image.convertToFormat(QImage::Format_RGB32)) {}

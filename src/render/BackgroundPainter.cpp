@@ -39,15 +39,15 @@ OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasIma
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
                        QPoint at, const geometry::ParameterVector& parameters) {
     framework::Graphics g = target.graphics();
-    const int size = target.width();
+    const int size = target.unitWidth();
     g.foreColor = framework::White;
-    g.fillRect(0, 0, size, target.height());
+    g.fillRect(0, 0, size, target.unitHeight());
     if (image) g.painter().drawImage(at, *image);
     DrawOutline(g, size, side, hasImages, parameters);
 }
 
-void ComposeImageBase(framework::Picture& base, int size, const QImage* image, QPoint at) {
-    if (base.width() != size || base.height() != size) base = framework::Picture(size, size);
+void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, QPoint at) {
+    if (base.unitWidth() != size || base.ratio() != ratio) base = framework::Picture(size, size, ratio);
     framework::Graphics g = base.graphics();
     g.foreColor = framework::White;
     g.fillRect(0, 0, size, size);
@@ -58,7 +58,7 @@ OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture
                             const geometry::ParameterVector& parameters) {
     target = base;  // shares the pixels until the outline is drawn over them
     framework::Graphics g = target.graphics();
-    return DrawOutline(g, base.width(), side, hasImages, parameters);
+    return DrawOutline(g, base.unitWidth(), side, hasImages, parameters);
 }
 
 OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& base, const OutlineLines& previous,
@@ -82,7 +82,7 @@ OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& b
     p.setClipPath(band);
     p.drawImage(0, 0, base.image());
     p.restore();
-    return DrawOutline(g, base.width(), side, hasImages, parameters);
+    return DrawOutline(g, base.unitWidth(), side, hasImages, parameters);
 }
 
 

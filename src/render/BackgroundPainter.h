@@ -17,9 +17,9 @@ namespace render {
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
                        QPoint at, const geometry::ParameterVector& parameters);
 // The same in two steps, for a background whose image stays while the transform moves: the
-// white square with the image (`base`, drawn once), then the background as that base with the
+// white square with the image (`base`, drawn once, `size` units of `ratio` device pixels each), then the background as that base with the
 // outline over it (a copy of the base's pixels and four lines).
-void ComposeImageBase(framework::Picture& base, int size, const QImage* image, QPoint at);
+void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, QPoint at);
 // The outline's four lines in canvas pixels.
 using OutlineLines = std::array<framework::PixelLine, 4>;
 OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,

@@ -1,5 +1,8 @@
 #include "render/ImageLoader.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageIOHandler>
@@ -11,6 +14,16 @@
 #include "render/PictDecoder.h"
 
 namespace render {
+
+namespace {
+double& KeptRatio() {
+    static double ratio = 1.0;
+    return ratio;
+}
+}  // namespace
+
+int KeptEdgeFor(double ratio) { return static_cast<int>(std::ceil(MaxKeptEdge * std::max(1.0, ratio))); }
+void SetKeptImageRatio(double ratio) { KeptRatio() = ratio; }
 namespace {
 
 bool HasPictExtension(const QString& path) {
@@ -35,8 +48,9 @@ bool OverTheLimit(qint64 width, qint64 height) { return width > 0 && height > 0 
 // The size the longer edge of `size` is brought down to, at least one pixel each way.
 QSize KeptSize(QSize size) {
     const int longer = std::max(size.width(), size.height());
-    if (longer <= MaxKeptEdge) return size;
-    const double scale = double(MaxKeptEdge) / longer;
+    const int kept = KeptEdgeFor(KeptRatio());
+    if (longer <= kept) return size;
+    const double scale = double(kept) / longer;
     return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
 }
 

@@ -9,6 +9,11 @@ namespace render {
 inline constexpr qint64 MaxDecodedBytes = qint64{1} << 30;
 // The longest edge of the pixels kept of an image: the largest canvas shows no more.
 inline constexpr int MaxKeptEdge = 1024;
+// The longest edge kept on a screen with `ratio` device pixels to a canvas pixel: the largest
+// canvas shows MaxKeptEdge canvas pixels, that many times as many device pixels.
+int KeptEdgeFor(double ratio);
+// The screen's ratio, set once at start-up (1 until then).
+void SetKeptImageRatio(double ratio);
 
 struct LoadedImage {
     // The kept pixels: 32 bits, opaque, the image reduced so that its longer edge is at most

@@ -33,8 +33,9 @@ bool LineLayer::update(const CanvasScene& scene, const LinesKey& key) {
 }
 
 void LineLayer::rebuild(const CanvasScene& scene, const LinesKey& key) {
-    if (picture_.width() != scene.canvasSize || picture_.height() != scene.canvasSize)
-        picture_ = framework::Picture(scene.canvasSize, scene.canvasSize);
+    const double ratio = scene.background ? scene.background->ratio() : 1.0;
+    if (picture_.unitWidth() != scene.canvasSize || picture_.ratio() != ratio)
+        picture_ = framework::Picture(scene.canvasSize, scene.canvasSize, ratio);
     CanvasScene lines = scene;
     lines.mode = 1;
     framework::Graphics g = picture_.graphics();

@@ -8,7 +8,8 @@ namespace render {
 // the selection or the display size changes.
 class ScaledImageCache {
 public:
-    const QImage& scaled(const QImage& source, QSize size);
+    // `size` in device pixels; the copy carries `ratio`, so it is drawn at size / ratio units.
+    const QImage& scaled(const QImage& source, QSize size, double ratio = 1.0);
     void clear();
 
 private:

@@ -108,7 +108,9 @@ void WindowOverlay::DrawBackground(int side) {
         dest.width = std::max(dest.width, 1);
         dest.height = std::max(dest.height, 1);
         if (!image.picture.isNull()) {
-            scaled = &scaledImages_[side].scaled(image.picture.image(), QSize(dest.width, dest.height));
+            // On a high-density screen the copy has the device pixels the canvas shows.
+            const double ratio = canvasRatio();
+            scaled = &scaledImages_[side].scaled(image.picture.image(), QSize(dest.width, dest.height) * ratio, ratio);
             at = QPoint(dest.left, dest.top);
         }
     }
@@ -119,7 +121,7 @@ void WindowOverlay::DrawBackground(int side) {
         render::ComposeBackground(CVbackground[side], side, hasImages, scaled, at, EFvalue);
         imageBaseKey_[side] = {};
     } else if (!(key == imageBaseKey_[side]) || CVbackground[side].image().cacheKey() != outlineOver_[side]) {
-        if (!(key == imageBaseKey_[side])) render::ComposeImageBase(imageBase_[side], CanvasSize, scaled, at);
+        if (!(key == imageBaseKey_[side])) render::ComposeImageBase(imageBase_[side], CanvasSize, canvasRatio(), scaled, at);
         imageBaseKey_[side] = key;
         outline_[side] = render::ComposeOutline(CVbackground[side], imageBase_[side], side, hasImages, EFvalue);
     } else {

@@ -45,8 +45,8 @@ void WindowOverlay::ResizeWindow(int size) {
     if (size != 256 && size != 512 && size != 1024)
         framework::Platform().messageBox("Untested size in ResizeWindow.");
     const int d = size - 256;
-    CVbackground[0] = framework::Picture(size, size);
-    CVbackground[1] = framework::Picture(size, size);
+    CVbackground[0] = framework::Picture(size, size, canvasRatio());
+    CVbackground[1] = framework::Picture(size, size, canvasRatio());
     CanvasSize = size;
     setContentSize(W256width + 2 * d, W256height + d);  // also places the canvases and popups
     DrawBackground(0);

@@ -1,6 +1,8 @@
 #include "workspace/WindowOverlay.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -184,8 +186,8 @@ void WindowOverlay::Event_Open() {
     W256width = contentWidth();
     W256height = contentHeight();
     W256rcanvas = CVbr[1]->x();
-    CVbackground[0] = framework::Picture(256, 256);
-    CVbackground[1] = framework::Picture(256, 256);
+    CVbackground[0] = framework::Picture(256, 256, canvasRatio());
+    CVbackground[1] = framework::Picture(256, 256, canvasRatio());
     Lines.BRCount = {-1, -1};
     BRcolors[0] = framework::Color{0, 0, 255};
     BRcolors[1] = framework::Color{255, 0, 0};
@@ -199,9 +201,14 @@ void WindowOverlay::Event_Open() {
     menuBar_->setChecked("SizeSmoothLines", true);
     menuBar_->setChecked("ImageAutoFit", true);
     PBcalc->hide();
-    whitecursorpng = GhostCursorPicture();
+    whitecursorpng = GhostCursorPicture(canvasRatio());
     whitecursorpng.setTransparent(true);
     AutoSizeToMaximumFit();
 }
 
 void WindowOverlay::Event_Close() { QApplication::exit(0); }
+
+double WindowOverlay::canvasRatio() const {
+    // Whole ratios only: a canvas pixel then covers whole device pixels.
+    return std::max(1.0, std::round(devicePixelRatioF()));
+}

@@ -118,6 +118,8 @@ public:
     // Off, the canvases are painted from scratch each time and backgrounds composed whole, as
     // before pictures were kept: for benchmarks to measure beside.
     bool keepCanvasPictures = true;
+    // Device pixels per canvas pixel on this window's screen: 1, or 2 and more on a dense one.
+    double canvasRatio() const;
     void ClearImages(int side);
     framework::Picture RotatePic(const framework::Picture& picture, int code);
     void RotateMirrorMenu(int side, int code);
