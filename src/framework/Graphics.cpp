@@ -74,10 +74,58 @@ void Graphics::drawLines(std::span<const Line> lines) {
     touch(bounds.adjusted(-hx, -hy, hx, hy));
 }
 
+namespace {
+
+// A smoothed oval outline drawn once into a transparent picture: shifted by whole pixels it
+// covers the same pixels by the same amounts, and blending the picture over a 32-bit surface
+// gives the very pixels of stroking it there (checked for pens of 2 pixels and more; thinner
+// pens take another road in the rasterizer and are stroked each time). Stroking an oval costs
+// far more than copying its picture, and the markers are hundreds of equal ovals.
+struct OvalKey {
+    QRgb color;
+    int pen, width, height;
+    bool operator==(const OvalKey&) const = default;
+};
+constexpr int OvalMargin = 4;
+
+const QImage& OvalPicture(const OvalKey& key) {
+    static std::vector<std::pair<OvalKey, QImage>> cache;
+    for (const auto& [k, image] : cache)
+        if (k == key) return image;
+    if (cache.size() >= 64) cache.erase(cache.begin());
+    QImage image(key.width + 2 * OvalMargin, key.height + 2 * OvalMargin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        QPen pen{QColor(key.color)};
+        pen.setWidthF(key.pen);
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const double h = key.pen / 2.0;
+        p.drawEllipse(QRectF(OvalMargin + h, OvalMargin + h, key.width - key.pen, key.height - key.pen));
+    }
+    cache.emplace_back(key, std::move(image));
+    return cache.back().second;
+}
+
+}  // namespace
+
 void Graphics::drawOval(int left, int top, int width, int height) {
-    prepareStroke();
-    const double hx = penWidth / 2.0, hy = penHeight / 2.0;
-    painter_->drawEllipse(QRectF(left + hx, top + hy, width - penWidth, height - penHeight));
+    const auto* image = dynamic_cast<const QImage*>(painter_->device());
+    const bool asPicture = !useOldRenderer && penWidth >= 2 && penWidth == penHeight && image &&
+                           image->format() == QImage::Format_RGB32 && image->devicePixelRatio() == 1.0 &&
+                           width > 0 && height > 0 && width <= 256 && height <= 256;
+    if (asPicture) {
+        const QRgb color = qRgb(foreColor.red, foreColor.green, foreColor.blue);
+        painter_->drawImage(QPoint(left - OvalMargin, top - OvalMargin), OvalPicture({color, penWidth, width, height}));
+    } else {
+        prepareStroke();
+        const double hx = penWidth / 2.0, hy = penHeight / 2.0;
+        painter_->drawEllipse(QRectF(left + hx, top + hy, width - penWidth, height - penHeight));
+    }
     touch(QRectF(left, top, width, height));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <random>
 
 #include "framework/Canvas.h"
@@ -126,6 +127,49 @@ TEST(Graphics, ManyLinesAtOnceGiveThePixelsOfDrawingThemOneByOne) {
                 for (const auto& l : lines) g.drawLine(l.x1, l.y1, l.x2, l.y2);
             }
             ASSERT_EQ(together, oneByOne);
+        }
+    }
+}
+
+// Ovals are blended from a kept picture of one: the pixels must be those of stroking each oval
+// in place (smoothed, 32-bit surface), over any background, where ovals overlap and under a clip.
+TEST(Graphics, OvalsFromAKeptPictureGiveThePixelsOfStrokingThem) {
+    std::mt19937 random(3);
+    QImage background(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) background.setPixel(x, y, qRgb(random() % 256, random() % 256, random() % 256));
+    struct Case {
+        int pen;
+        framework::Color color;
+        int size;
+    };
+    const Case cases[] = {{3, {153, 153, 153}, 21}, {3, {0, 0, 255}, 21}, {3, {255, 0, 0}, 21}, {2, {255, 140, 0}, 29},
+                          {2, {0, 0, 0}, 35},       {3, {12, 200, 40}, 9},  {2, {255, 255, 255}, 64}};
+    for (const Case& c : cases) {
+        for (bool clipped : {false, true}) {
+            QImage kept = background, stroked = background;
+            {
+                framework::Graphics g(&kept);
+                if (clipped) g.setClip(QRect(40, 30, 120, 150));
+                g.useOldRenderer = false;
+                g.penWidth = g.penHeight = c.pen;
+                g.foreColor = c.color;
+                for (int i = 0; i < 25; ++i) g.drawOval(5 + i * 11, 3 + i * 9, c.size, c.size);
+            }
+            {
+                QPainter p(&stroked);
+                if (clipped) p.setClipRect(QRect(40, 30, 120, 150));
+                QPen pen(QColor(c.color.red, c.color.green, c.color.blue));
+                pen.setWidthF(c.pen);
+                pen.setCapStyle(Qt::SquareCap);
+                pen.setJoinStyle(Qt::MiterJoin);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                const double h = c.pen / 2.0;
+                for (int i = 0; i < 25; ++i) p.drawEllipse(QRectF(5 + i * 11 + h, 3 + i * 9 + h, c.size - c.pen, c.size - c.pen));
+            }
+            EXPECT_EQ(kept, stroked) << "pen " << c.pen << " size " << c.size << (clipped ? " clipped" : "");
         }
     }
 }
