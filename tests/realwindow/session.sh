@@ -7,6 +7,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Each test keeps its own recovery files (a test's program is ended by a signal, which leaves
 # one behind by design); a test may set its own folder after sourcing this.
 export XDG_STATE_HOME="$out/state"
+rm -rf "$XDG_STATE_HOME"  # nothing left by an earlier run of the test
 
 started=()
 trap 'kill "${started[@]}" 2>/dev/null' EXIT
