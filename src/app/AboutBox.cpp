@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 #include "Version.h"
 #include "app/GlobalUniversal.h"
@@ -53,9 +53,6 @@ AboutBox::AboutBox() {
     PushButton1->setDefault(true);
     PushButton1->setAutoDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
-    // Escape closes it as well as Return, as any box with one button does.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { PushButton1_Action(); });
 
     Event_Open();
 }
@@ -74,6 +71,15 @@ void AboutBox::Event_Open() {
 }
 
 void AboutBox::PushButton1_Action() { close(); }
+
+void AboutBox::keyPressEvent(QKeyEvent* event) {
+    // Escape closes it as well as Return, as any box with one button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        PushButton1_Action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 QString VersionLine(int major, int minor, int bug) {
     return QStringLiteral("Version %1.%2.%3").arg(major).arg(minor).arg(bug);

@@ -19,6 +19,9 @@ public:
 
     void PushButton1_Action();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Event_Open();
 };

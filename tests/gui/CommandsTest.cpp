@@ -140,6 +140,8 @@ TEST_F(Commands, AboutBoxPicksItsFontAndShowsWhoWeAre) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AboutBox& second = ShowAboutBox();
     EXPECT_TRUE(second.isVisible());
-    second.close();
+    // Escape closes it as well as Return.
+    QTest::keyClick(second.PushButton1, Qt::Key_Escape);  // from the focused button
+    EXPECT_FALSE(second.isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
