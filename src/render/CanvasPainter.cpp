@@ -13,6 +13,18 @@ namespace render {
 using framework::ToPixel;
 
 namespace {
+// The points of a canvas's own side and of the other side, for the side the canvas shows.
+struct SidePoints {
+    std::span<const double> ownX, ownY, otherX, otherY;
+    explicit SidePoints(const CanvasScene& scene)
+        : ownX(scene.side == 0 ? scene.pairs.blueX : scene.pairs.redX),
+          ownY(scene.side == 0 ? scene.pairs.blueY : scene.pairs.redY),
+          otherX(scene.side == 0 ? scene.pairs.redX : scene.pairs.blueX),
+          otherY(scene.side == 0 ? scene.pairs.redY : scene.pairs.blueY) {}
+};
+}  // namespace
+
+namespace {
 constexpr int AttentionGap = 4;  // the amber ring around a point the program placed
 constexpr int SelectionGap = 7;  // the black ring around the selected pair
 }  // namespace
@@ -66,10 +78,7 @@ void DrawOverlay(framework::Graphics& g, const CanvasScene& scene) {
 void DrawResidualArrows(framework::Graphics& g, const CanvasScene& scene) {
     const int s = scene.side, o = 1 - s;
     const double S = scene.canvasSize;
-    const std::span<const double> ownX = s == 0 ? scene.pairs.blueX : scene.pairs.redX;
-    const std::span<const double> ownY = s == 0 ? scene.pairs.blueY : scene.pairs.redY;
-    const std::span<const double> otherX = s == 0 ? scene.pairs.redX : scene.pairs.blueX;
-    const std::span<const double> otherY = s == 0 ? scene.pairs.redY : scene.pairs.blueY;
+    const auto [ownX, ownY, otherX, otherY] = SidePoints(scene);
     const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
     g.useOldRenderer = false;
     g.penWidth = g.penHeight = 2;
@@ -102,10 +111,7 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
     const double S = scene.canvasSize;
     const int R = scene.markerRadius;
     const framework::Color grey{153, 153, 153};
-    const std::span<const double> ownX = s == 0 ? scene.pairs.blueX : scene.pairs.redX;
-    const std::span<const double> ownY = s == 0 ? scene.pairs.blueY : scene.pairs.redY;
-    const std::span<const double> otherX = s == 0 ? scene.pairs.redX : scene.pairs.blueX;
-    const std::span<const double> otherY = s == 0 ? scene.pairs.redY : scene.pairs.blueY;
+    const auto [ownX, ownY, otherX, otherY] = SidePoints(scene);
     // The transform's terms are the same for every pair: derive them once.
     const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
     g.useOldRenderer = false;

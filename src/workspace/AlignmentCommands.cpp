@@ -36,18 +36,6 @@ QImage Oriented(QImage image, const geometry::Orientation& orientation) {
     return image;
 }
 
-std::array<geometry::ImageFrame, 2> ShownFrames(const std::array<std::vector<render::KeptImage>, 2>& pictures,
-                                                const std::array<int, 2>& counts,
-                                                const std::array<QComboBox*, 2>& menus) {
-    std::array<geometry::ImageFrame, 2> frames{};
-    for (int side = 0; side < 2; ++side) {
-        const int k = menus[side]->currentIndex();
-        if (counts[side] > 0 && k >= 0 && k < counts[side])
-            frames[side] = {static_cast<double>(pictures[side][k].width), static_cast<double>(pictures[side][k].height)};
-    }
-    return frames;
-}
-
 }  // namespace
 
 QString WindowOverlay::chooseFile(const QString& caption, const QString& filters, bool saving, QString* filter,
@@ -198,7 +186,7 @@ void WindowOverlay::importPoints(const QString& path) {
     if (file.size() > document::MaxFileBytes) return refuse(QStringLiteral("the file is too large"));
     if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
     const document::ImportedPoints imported =
-        document::ReadPointList(file.readAll(), ShownFrames(BRpictures, BRpcount, POPbr));
+        document::ReadPointList(file.readAll(), shownFrames());
     if (!imported.points) return refuse(imported.error);
 
     const int count = imported.points->size();
@@ -220,7 +208,7 @@ void WindowOverlay::importPoints(const QString& path) {
 }
 
 void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
-    const auto frames = ShownFrames(BRpictures, BRpcount, POPbr);
+    const auto frames = shownFrames();
     if (gcpLayout && !(frames[0].valid() && frames[1].valid())) {
         framework::Platform().messageBox(
             "Ground control points are positions in image pixels: open an image on both sides to export them.");

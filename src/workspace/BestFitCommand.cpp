@@ -17,10 +17,13 @@ void WindowOverlay::FindAlignment() {
     geometry::FitResult fit = geometry::FitAlignment(used.view());
     if (fit.sweeps && menuBar_->checked("ToolsPreciseFit")) fit.parameters = geometry::PolishFit(used.view(), fit.parameters);
     if (fit.sweeps) ST[12]->setText(QString::number(*fit.sweeps));
+    showParameters(fit.parameters);
+}
 
+void WindowOverlay::showParameters(const geometry::ParameterVector& parameters) {
     OKtoActOnEFchanges = false;
     for (int i = 0; i < 12; ++i) {
-        EFvalue[i] = fit.parameters[i];
+        EFvalue[i] = parameters[i];
         EF[i]->setText(QString::fromStdString(framework::Format(EFvalue[i], "0.0")));
     }
     OKtoActOnEFchanges = true;

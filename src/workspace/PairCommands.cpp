@@ -12,19 +12,15 @@
 // The pairs beyond the canvases: their figures and the pairs table, leaving pairs out of the
 // fit, deleting them from the table, and undo and redo of every pair change.
 
-namespace {
-std::array<geometry::ImageFrame, 2> FramesShown(const std::array<std::vector<render::KeptImage>, 2>& pictures,
-                                                const std::array<int, 2>& counts,
-                                                const std::array<QComboBox*, 2>& menus) {
+std::array<geometry::ImageFrame, 2> WindowOverlay::shownFrames() const {
     std::array<geometry::ImageFrame, 2> frames{};
     for (int side = 0; side < 2; ++side) {
-        const int k = menus[side]->currentIndex();
-        if (counts[side] > 0 && k >= 0 && k < counts[side])
-            frames[side] = {static_cast<double>(pictures[side][k].width), static_cast<double>(pictures[side][k].height)};
+        const int k = POPbr[side]->currentIndex();
+        if (BRpcount[side] > 0 && k >= 0 && k < BRpcount[side])
+            frames[side] = {static_cast<double>(BRpictures[side][k].width), static_cast<double>(BRpictures[side][k].height)};
     }
     return frames;
 }
-}  // namespace
 
 analysis::FitReport WindowOverlay::fitReport() const {
     const int n = Points.upperBound() + 1;
@@ -39,14 +35,14 @@ analysis::FitReport WindowOverlay::fitReport() const {
     input.needsAttention = {attentionArray.get(), static_cast<std::size_t>(n)};
     input.parameters = EFvalue;
     input.canvasSize = CanvasSize;
-    input.frames = FramesShown(BRpictures, BRpcount, POPbr);
+    input.frames = shownFrames();
     return analysis::Analyse(input);
 }
 
 void WindowOverlay::refreshPairsWindow() {
     if (!pairsWindow_ || !pairsWindow_->isVisible()) return;
     const analysis::FitReport report = fitReport();
-    const auto frames = FramesShown(BRpictures, BRpcount, POPbr);
+    const auto frames = shownFrames();
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     std::vector<tools::PairRow> rows;
     rows.reserve(report.pairs.size());
@@ -134,20 +130,10 @@ void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
     Points.assign(s.x, s.y, s.states);
     Tools.pointTool.forgetHover();
     if (!Points.exists(selectedPair_)) selectedPair_ = -1;
-    OKtoActOnEFchanges = false;
-    for (int i = 0; i < 12; ++i) {
-        EFtimer[i].off();
-        EFvalue[i] = s.parameters[i];
-        EF[i]->setText(QString::fromStdString(framework::Format(EFvalue[i], "0.0")));
-    }
-    OKtoActOnEFchanges = true;
+    for (framework::Timer& timer : EFtimer) timer.off();  // a typed value not yet taken goes too
     ST[12]->setText(QString::fromStdString(s.fitResult));
     committedPairs_ = s;
-    DrawBackground(0);
-    DrawBackground(1);
-    CVbr[0]->refresh();
-    CVbr[1]->refresh();
-    noteChange();
+    showParameters(s.parameters);
 }
 
 void WindowOverlay::undoPairChange() {

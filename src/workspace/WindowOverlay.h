@@ -274,6 +274,11 @@ private:
     void scheduleRecoveryWrite();
 
     interaction::PairSnapshot pairSnapshot() const;
+    // Writes a parameter vector into EFvalue and the fields (their timers not started) and
+    // redraws both canvases through it.
+    void showParameters(const geometry::ParameterVector& parameters);
+    // The frame of the image each side shows (invalid where a side has none).
+    std::array<geometry::ImageFrame, 2> shownFrames() const;
     void restorePairs(const interaction::PairSnapshot& snapshot);
     // After the pairs or the parameters changed: the fit again (Auto Fit) or the canvases.
     void afterPairEdit();
