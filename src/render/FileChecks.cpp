@@ -129,6 +129,27 @@ FileInspection InspectGif(Bytes d) {
     return result;
 }
 
+// Walks BMP run-length data from `offset`: runs of two bytes, and escapes (a zero byte) for the
+// end of a line, a move, literal pixels (padded to an even count of bytes) or the end of the
+// bitmap. True when the end-of-bitmap mark is reached within the file.
+bool RunLengthComplete(Bytes d, std::size_t offset, bool fourBits) {
+    std::size_t at = offset;
+    while (at + 2 <= d.size()) {
+        const unsigned count = d[at], value = d[at + 1];
+        at += 2;
+        if (count != 0) continue;  // a run
+        if (value == 1) return true;
+        if (value == 0) continue;  // end of a line
+        if (value == 2) {           // a move: two more bytes
+            at += 2;
+            continue;
+        }
+        const std::size_t bytes = fourBits ? (value + 1) / 2 : value;
+        at += bytes + (bytes & 1);  // literal pixels, padded to a word
+    }
+    return false;
+}
+
 // The file header and the bitmap header; uncompressed pixel rows must fit in the file.
 FileInspection InspectBmp(Bytes d) {
     FileInspection result;
@@ -165,6 +186,10 @@ FileInspection InspectBmp(Bytes d) {
         const double rowBytes = std::floor((double(result.width) * double(bitCount) + 31) / 32) * 4;
         result.cutShort = double(offset) + rowBytes * double(result.height) > double(d.size());
     }
+    // Run-length rows end in an end-of-bitmap mark; data that stops before it leaves pixels that
+    // were never written, which a reader shows as whatever the memory held.
+    if ((compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4))
+        result.cutShort = !RunLengthComplete(d, offset, compression == 2);
     return result;
 }
 

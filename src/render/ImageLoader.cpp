@@ -70,6 +70,40 @@ QImage Kept(QImage image) {
 
 LoadedImage Refused(const QString& reason) { return {{}, {}, reason}; }
 
+// Collects, while it lives, the warnings in which Qt's JPEG decoder reports damaged data
+// (libjpeg's "Corrupt JPEG data: premature end of data segment", "Premature end of JPEG file",
+// "bad Huffman code"); other messages go on to the handler before it. Images are decoded on the
+// interface thread only.
+class DecoderWarnings {
+public:
+    DecoderWarnings() { previous_ = qInstallMessageHandler(&DecoderWarnings::Handle); Current() = this; }
+    ~DecoderWarnings() {
+        qInstallMessageHandler(previous_);
+        Current() = nullptr;
+    }
+    QStringList damage() const { return damage_; }
+
+private:
+    static DecoderWarnings*& Current() {
+        static DecoderWarnings* current = nullptr;
+        return current;
+    }
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        DecoderWarnings* self = Current();
+        // Data that stops early or cannot be decoded; not the harmless "extraneous bytes".
+        const bool damaged = message.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+                             message.contains(QLatin1String("bad Huffman code"), Qt::CaseInsensitive);
+        if (self && damaged) {
+            self->damage_ << message.trimmed();
+            return;
+        }
+        if (self && self->previous_) self->previous_(type, context, message);
+    }
+
+    QtMessageHandler previous_ = nullptr;
+    QStringList damage_;
+};
+
 LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArray& format) {
     const FileInspection inspection = InspectImageFile(format.toStdString(), data);
     if (OverTheLimit(inspection.width, inspection.height)) return Refused(TooLarge(inspection.width, inspection.height));
@@ -85,9 +119,19 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
     // Decoded straight at the kept size where the reader can (JPEG at 1/2, 1/4, 1/8).
     if (stored.isValid() && KeptSize(stored) != stored) reader.setScaledSize(KeptSize(stored));
 
-    QImage image = reader.read();
+    // A JPEG decoder that meets damaged data says so only in a warning, and fills the rest with
+    // grey: the warnings are listened to while it decodes.
+    QImage image;
+    QStringList damage;
+    {
+        const DecoderWarnings warnings;
+        image = reader.read();
+        damage = warnings.damage();
+    }
     if (image.isNull())
         return Refused(QStringLiteral("The image data cannot be decoded (%1).").arg(reader.errorString()));
+    if (!damage.isEmpty())
+        return Refused(QStringLiteral("The %1 data is damaged (%2).").arg(QString::fromLatin1(format.toUpper()), damage.first()));
     QSize size = stored.isValid() ? stored : image.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     image = Kept(std::move(image));

@@ -369,3 +369,64 @@ TEST_F(ImageFiles, PictTooLargeIsRefusedBeforeAllocating) {
     EXPECT_TRUE(result.image.isNull());
     EXPECT_TRUE(result.error.contains("too large"));
 }
+
+namespace {
+
+// A 4 x 2 BMP of 8 bits with a grey palette, its rows run-length coded: two rows of runs, each
+// closed, and the end-of-bitmap mark unless `complete` is false.
+QByteArray RunLengthBmp(bool complete) {
+    QByteArray pixels;
+    auto bytes = [&](std::initializer_list<int> list) {
+        for (int b : list) pixels.append(static_cast<char>(b));
+    };
+    bytes({2, 10, 2, 200, 0, 0});  // bottom row: two of grey 10, two of grey 200, end of line
+    bytes({4, 90, 0, 0});          // top row: four of grey 90
+    if (complete) bytes({0, 1});
+    QByteArray file;
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) file.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const std::uint32_t offset = 14 + 40 + 256 * 4;
+    file.append("BM");
+    le(offset + pixels.size(), 4);
+    le(0, 4);
+    le(offset, 4);
+    le(40, 4);
+    le(4, 4);  // width
+    le(2, 4);  // height, bottom row first
+    le(1, 2);
+    le(8, 2);
+    le(1, 4);  // BI_RLE8
+    le(pixels.size(), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(256, 4);
+    le(0, 4);
+    for (int i = 0; i < 256; ++i) le(static_cast<std::uint32_t>(i * 0x010101), 4);
+    return file + pixels;
+}
+
+}  // namespace
+
+// Files whose decoders meet damage are refused with their reason, never shown half drawn.
+TEST_F(ImageFiles, DamagedDataIsRefusedNotShownHalfDrawn) {
+    // A JPEG cut in the middle of its image data and closed with an end marker.
+    const QByteArray jpeg = fixtures::Encode(fixtures::Quadrants(256, 256), "jpeg", 90);
+    const qsizetype scan = jpeg.indexOf("\xff\xda");
+    ASSERT_GT(scan, 0);
+    const QByteArray cutJpeg = jpeg.left(scan + (jpeg.size() - scan) / 2) + QByteArray("\xff\xd9", 2);
+    render::LoadedImage loaded = render::LoadImageFile(write("cut.jpg", cutJpeg));
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_TRUE(loaded.error.startsWith("The JPEG data is damaged (")) << loaded.error.toStdString();
+    EXPECT_FALSE(render::LoadImageFile(write("whole.jpg", jpeg)).image.isNull());
+
+    // A run-length BMP whose data ends before its end-of-bitmap mark.
+    loaded = render::LoadImageFile(write("cut.bmp", RunLengthBmp(false)));
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_EQ(loaded.error, "The BMP data is incomplete (the file was cut short).");
+    loaded = render::LoadImageFile(write("whole.bmp", RunLengthBmp(true)));
+    ASSERT_FALSE(loaded.image.isNull()) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.image.pixel(0, 1) & 0xffffff, 0x0a0a0au);
+    EXPECT_EQ(loaded.image.pixel(3, 1) & 0xffffff, 0xc8c8c8u);
+    EXPECT_EQ(loaded.image.pixel(2, 0) & 0xffffff, 0x5a5a5au);
+}
