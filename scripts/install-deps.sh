@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   # least squares: the precise fit and the fit analysis
   libeigen3-dev
+  # full-resolution pixels: the aligned image exported (the tools for the benchmark's anchor)
+  libvips-dev libvips-tools
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   # the sanitizer and fuzzing builds of the tests
   clang libclang-rt-14-dev

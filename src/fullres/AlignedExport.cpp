@@ -1,0 +1,265 @@
+#include "fullres/AlignedExport.h"
+
+#include <vips/vips.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include "analysis/FitAnalysis.h"
+#include "document/FileHash.h"
+#include "geometry/ImagePixels.h"
+#include "geometry/Transform.h"
+
+namespace fullres {
+
+namespace {
+
+// An owned VipsImage reference.
+struct Image {
+    VipsImage* p = nullptr;
+    Image() = default;
+    explicit Image(VipsImage* image) : p(image) {}
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    Image(Image&& o) noexcept : p(o.p) { o.p = nullptr; }
+    Image& operator=(Image&& o) noexcept {
+        std::swap(p, o.p);
+        return *this;
+    }
+    ~Image() {
+        if (p) g_object_unref(p);
+    }
+};
+
+QString VipsError() {
+    QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+    vips_error_clear();
+    if (text.contains('\n')) text = text.section('\n', 0, 0);
+    return text.isEmpty() ? QStringLiteral("the image library failed") : text;
+}
+
+void InitialiseVips() {
+    static std::once_flag once;
+    std::call_once(once, [] { VIPS_INIT("tessaro"); });
+}
+
+// The file as the canvas shows it: its camera orientation, then the alignment's mirror and turns.
+bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, QString& error) {
+    Image loaded(vips_image_new_from_file(QFile::encodeName(path).constData(), "access", VIPS_ACCESS_RANDOM, nullptr));
+    if (!loaded.p) {
+        error = QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), VipsError());
+        return false;
+    }
+    Image image = std::move(loaded);
+    VipsImage* next = nullptr;
+    if (vips_autorot(image.p, &next, nullptr)) return error = VipsError(), false;
+    image = Image(next);
+    if (orientation.mirrored) {
+        if (vips_flip(image.p, &next, VIPS_DIRECTION_HORIZONTAL, nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    static const VipsAngle turns[4] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
+    if (orientation.quarterTurns != 0) {
+        if (vips_rot(image.p, &next, turns[orientation.quarterTurns], nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    // Eight-bit sRGB with an alpha band, so that what lies outside the source is transparent.
+    if (vips_colourspace(image.p, &next, VIPS_INTERPRETATION_sRGB, nullptr)) return error = VipsError(), false;
+    image = Image(next);
+    if (image.p->BandFmt != VIPS_FORMAT_UCHAR) {
+        if (vips_cast_uchar(image.p, &next, nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    if (!vips_image_hasalpha(image.p)) {
+        if (vips_addalpha(image.p, &next, nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    out = std::move(image);
+    return true;
+}
+
+// Image pixels of side `from` to image pixels of the other side: x' = m0 x + m1 y + m2,
+// y' = m3 x + m4 y + m5, pixel (0, 0)'s top-left corner at 0.
+std::array<double, 6> PixelMapping(const document::Alignment& a, int from) {
+    const document::ImageRecord& src = a.images[from].files[a.images[from].selected];
+    const document::ImageRecord& dst = a.images[1 - from].files[a.images[1 - from].selected];
+    const geometry::ImageFrame in{double(src.width), double(src.height)}, out{double(dst.width), double(dst.height)};
+    auto map = [&](double x, double y) {
+        double fx = in.fractionX(x), fy = in.fractionY(y);
+        geometry::AnyShift(a.parameters, fx, fy, from, true);
+        return std::array<double, 2>{out.pixelX(fx), out.pixelY(fy)};
+    };
+    const double w = in.width, h = in.height;
+    const auto o = map(0, 0), ex = map(w, 0), ey = map(0, h);
+    return {(ex[0] - o[0]) / w, (ey[0] - o[0]) / h, o[0], (ex[1] - o[1]) / w, (ey[1] - o[1]) / h, o[1]};
+}
+
+QJsonArray MatrixJson(const std::array<double, 6>& m) {
+    return QJsonArray{QJsonArray{m[0], m[1], m[2]}, QJsonArray{m[3], m[4], m[5]}};
+}
+
+struct Progress {
+    const std::function<void(int)>* report;
+    const std::atomic<bool>* cancel;
+};
+
+void OnEval(VipsImage* image, VipsProgress* progress, void* data) {
+    auto* p = static_cast<Progress*>(data);
+    if (*p->report) (*p->report)(progress->percent);
+    if (p->cancel->load()) vips_image_set_kill(image, TRUE);
+}
+
+}  // namespace
+
+bool InterpolationFromName(const QString& name, Interpolation& out) {
+    if (name == "bilinear") out = Interpolation::Bilinear;
+    else if (name == "bicubic") out = Interpolation::Bicubic;
+    else if (name == "lanczos") out = Interpolation::Lanczos;
+    else return false;
+    return true;
+}
+
+ExportResult ExportAligned(const ExportRequest& request, const std::function<void(int)>& progress,
+                           const std::atomic<bool>& cancel) {
+    InitialiseVips();
+    ExportResult result;
+    const document::Alignment& a = request.alignment;
+    const int targetSide = request.reverse ? 1 : 0, sourceSide = 1 - targetSide;
+    for (int side = 0; side < 2; ++side)
+        if (a.images[side].selected < 0 || a.images[side].selected >= int(a.images[side].files.size())) {
+            result.error = QStringLiteral("the alignment has no %1 image").arg(side == 0 ? "blue" : "red");
+            return result;
+        }
+    const document::ImageRecord& target = a.images[targetSide].files[a.images[targetSide].selected];
+    const document::ImageRecord& source = a.images[sourceSide].files[a.images[sourceSide].selected];
+    const QString sourcePath = request.sourceOverride.isEmpty() ? source.path : request.sourceOverride;
+
+    Image in;
+    if (!OpenOriented(sourcePath, request.sourceOverride.isEmpty() ? source.orientation : geometry::Orientation{}, in,
+                      result.error))
+        return result;
+    // The mapping is fixed by the recorded sizes; an image given instead is scaled onto them.
+    const std::array<double, 6> m = PixelMapping(a, sourceSide);
+    const double sx = double(source.width) / in.p->Xsize, sy = double(source.height) / in.p->Ysize;
+
+    // libvips samples output pixel X at X + 0.5 - odx ... : with pixel centres at half
+    // integers on both sides, X + 0.5 = A (x + 0.5) + t.
+    const double a0 = m[0] * sx, b0 = m[1] * sy, c0 = m[3] * sx, d0 = m[4] * sy;
+    const char* names[3] = {"bilinear", "bicubic", "lanczos3"};
+    VipsInterpolate* interpolate = vips_interpolate_new(names[static_cast<int>(request.interpolation)]);
+    VipsImage* mapped = nullptr;
+    VipsArrayInt* area = vips_array_int_newv(4, 0, 0, target.width, target.height);
+    const int failed = vips_affine(in.p, &mapped, a0, b0, c0, d0, "interpolate", interpolate, "oarea", area, "idx",
+                                   0.5, "idy", 0.5, "odx", m[2] - 0.5, "ody", m[5] - 0.5, "extend", VIPS_EXTEND_BLACK,
+                                   "premultiplied", FALSE, nullptr);
+    vips_area_unref(VIPS_AREA(area));
+    g_object_unref(interpolate);
+    if (failed) {
+        result.error = VipsError();
+        return result;
+    }
+    Image out(mapped);
+
+    const QString suffix = QFileInfo(request.output).suffix().toLower();
+    const bool jpeg = suffix == "jpg" || suffix == "jpeg";
+    const bool tiff = suffix == "tif" || suffix == "tiff";
+    if (!jpeg && !tiff && suffix != "png") {
+        result.error = QStringLiteral("the file name must end in .png, .tif, .tiff, .jpg or .jpeg");
+        return result;
+    }
+    if (jpeg) {  // no transparency: white outside the source
+        VipsImage* flat = nullptr;
+        VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+        const int bad = vips_flatten(out.p, &flat, "background", white, nullptr);
+        vips_area_unref(VIPS_AREA(white));
+        if (bad) return result.error = VipsError(), result;
+        out = Image(flat);
+    }
+
+    // Written under temporary names beside the target, renamed once both are complete.
+    const QString image = QFileInfo(request.output).absoluteFilePath();
+    const QString partial = image + QStringLiteral(".part");
+    QFile::remove(partial);
+    Progress p{&progress, &cancel};
+    vips_image_set_progress(out.p, TRUE);
+    g_signal_connect(out.p, "eval", G_CALLBACK(OnEval), &p);
+    const QByteArray partialName = QFile::encodeName(partial);
+    const double bytes = double(target.width) * target.height * 4;
+    int bad = 0;
+    if (jpeg) bad = vips_jpegsave(out.p, partialName.constData(), "Q", 92, nullptr);
+    else if (tiff) bad = vips_tiffsave(out.p, partialName.constData(), "bigtiff", bytes > 3.5e9, "tile", TRUE, nullptr);
+    else bad = vips_pngsave(out.p, partialName.constData(), nullptr);
+    if (bad || cancel.load()) {
+        QFile::remove(partial);
+        result.cancelled = cancel.load();
+        if (!result.cancelled) result.error = VipsError();
+        vips_error_clear();
+        return result;
+    }
+
+    // The sidecar: matrices both ways, the parameters, the pairs with their residuals, the sources.
+    QJsonObject json;
+    json["format"] = QStringLiteral("Tessaro aligned image");
+    json["version"] = 1;
+    json["image"] = QFileInfo(image).fileName();
+    json["resampled"] = sourceSide == 0 ? QStringLiteral("blue into red") : QStringLiteral("red into blue");
+    json["interpolation"] = QString::fromLatin1(names[static_cast<int>(request.interpolation)]);
+    json["redToBluePixels"] = MatrixJson(PixelMapping(a, 1));
+    json["blueToRedPixels"] = MatrixJson(PixelMapping(a, 0));
+    QJsonArray parameters;
+    for (double v : a.parameters) parameters.append(v);
+    json["parameters"] = parameters;
+    analysis::AnalysisInput input;
+    input.pairs = {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]};
+    input.parameters = a.parameters;
+    input.frames = {geometry::ImageFrame{double(a.images[0].files[a.images[0].selected].width),
+                                         double(a.images[0].files[a.images[0].selected].height)},
+                    geometry::ImageFrame{double(a.images[1].files[a.images[1].selected].width),
+                                         double(a.images[1].files[a.images[1].selected].height)}};
+    const analysis::FitReport report = analysis::Analyse(input);
+    QJsonArray pairs;
+    for (int k = 0; k < a.pairCount(); ++k) {
+        pairs.append(QJsonObject{
+            {"blue", QJsonArray{input.frames[0].pixelX(a.pointX[0][k]), input.frames[0].pixelY(a.pointY[0][k])}},
+            {"red", QJsonArray{input.frames[1].pixelX(a.pointX[1][k]), input.frames[1].pixelY(a.pointY[1][k])}},
+            {"residualRedPixels", report.pairs[k].residualImage},
+            {"used", a.flags(k).used}});
+    }
+    json["pairs"] = pairs;
+    QJsonArray sources;
+    for (int side = 0; side < 2; ++side) {
+        const QString path = side == sourceSide ? sourcePath : target.path;
+        sources.append(QJsonObject{{"side", side == 0 ? "blue" : "red"},
+                                   {"file", QFileInfo(path).fileName()},
+                                   {"sha256", document::Sha256OfFile(path)}});
+    }
+    json["sources"] = sources;
+    const QString sidecar = image + QStringLiteral(".json");
+    QSaveFile sidecarFile(sidecar);
+    const QByteArray text = QJsonDocument(json).toJson();
+    if (!sidecarFile.open(QIODevice::WriteOnly) || sidecarFile.write(text) != text.size() || !sidecarFile.commit()) {
+        result.error = QStringLiteral("%1 cannot be written: %2").arg(QFileInfo(sidecar).fileName(), sidecarFile.errorString());
+        QFile::remove(partial);
+        return result;
+    }
+    QFile::remove(image);
+    if (!QFile::rename(partial, image)) {
+        result.error = QStringLiteral("the finished image cannot be put in place");
+        QFile::remove(partial);
+        QFile::remove(sidecar);
+        return result;
+    }
+    result.ok = true;
+    result.sidecar = sidecar;
+    return result;
+}
+
+}  // namespace fullres

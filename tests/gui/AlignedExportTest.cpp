@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cmath>
+
+#include "fullres/AlignedExport.h"
+#include "geometry/BestFit.h"
+#include "geometry/ImagePixels.h"
+#include "geometry/PreciseFit.h"
+
+// The aligned image, resampled from the original files by libvips: its geometry against a known
+// affine map, and nothing left behind by a cancel or a failure.
+
+namespace {
+
+const QPointF Dots[] = {{40, 40}, {250, 35}, {60, 160}, {230, 150}, {150, 100}, {110, 60}};
+
+QImage BlueDots() {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (QPointF d : Dots) p.drawEllipse(d, 4.0, 4.0);
+    return image;
+}
+
+// Red image pixels of a blue image pixel (centres and corners alike: an affine map).
+QTransform BlueToRed() {
+    QTransform t;
+    t.translate(12, -8);
+    t.rotate(7);
+    t.scale(1.1, 1.05);
+    return t;
+}
+
+// The dark-weighted centre of the pixels within 7 of `around`.
+QPointF DarkCentre(const QImage& image, QPointF around) {
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = int(around.y()) - 7; y <= int(around.y()) + 7; ++y)
+        for (int x = int(around.x()) - 7; x <= int(around.x()) + 7; ++x) {
+            if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+            const double w = 255 - qGray(image.pixel(x, y));
+            sx += w * (x + 0.5), sy += w * (y + 0.5), sw += w;
+        }
+    return sw > 0 ? QPointF(sx / sw, sy / sw) : QPointF(-1, -1);
+}
+
+class AlignedExport : public testing::Test {
+protected:
+    void SetUp() override {
+        const QImage blue = BlueDots();
+        QImage red(320, 240, QImage::Format_RGB32);
+        red.fill(Qt::white);
+        {
+            QPainter p(&red);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(BlueToRed());
+            p.drawImage(0, 0, blue);
+        }
+        blue.save(dir.filePath("blue.png"));
+        red.save(dir.filePath("red.png"));
+        // Pairs on the dots, placed exactly, and the transform fitted to them exactly.
+        const geometry::ImageFrame b{300, 200}, r{320, 240};
+        for (QPointF d : Dots) {
+            const QPointF e = BlueToRed().map(d);
+            request.alignment.pointX[0].push_back(b.fractionX(d.x()));
+            request.alignment.pointY[0].push_back(b.fractionY(d.y()));
+            request.alignment.pointX[1].push_back(r.fractionX(e.x()));
+            request.alignment.pointY[1].push_back(r.fractionY(e.y()));
+        }
+        const document::Alignment& a = request.alignment;
+        const geometry::AlignmentPairs pairs{a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]};
+        request.alignment.parameters = geometry::PolishFit(pairs, geometry::FitAlignment(pairs).parameters);
+        request.alignment.images[0] = {{{dir.filePath("blue.png"), "", 300, 200, "", {}}}, 0};
+        request.alignment.images[1] = {{{dir.filePath("red.png"), "", 320, 240, "", {}}}, 0};
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    fullres::ExportRequest request;
+    std::atomic<bool> cancel{false};
+};
+
+}  // namespace
+
+TEST_F(AlignedExport, TheRedImageLinesUpWithTheBlueOneWithinHalfAPixel) {
+    for (fullres::Interpolation interpolation :
+         {fullres::Interpolation::Bilinear, fullres::Interpolation::Bicubic, fullres::Interpolation::Lanczos}) {
+        request.output = dir.filePath("aligned.png");
+        request.interpolation = interpolation;
+        int lastPercent = -1;
+        const fullres::ExportResult result = fullres::ExportAligned(request, [&](int p) { lastPercent = p; }, cancel);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        const QImage aligned(request.output);
+        ASSERT_EQ(aligned.size(), QSize(300, 200));
+        EXPECT_TRUE(aligned.hasAlphaChannel());
+        for (QPointF d : Dots) {
+            const QPointF found = DarkCentre(aligned, d);
+            EXPECT_LT(std::hypot(found.x() - d.x(), found.y() - d.y()), 0.5) << d.x() << "," << d.y();
+        }
+        // Outside the red image: transparent.
+        EXPECT_EQ(qAlpha(aligned.pixel(0, 199)), 0);
+        EXPECT_GE(lastPercent, 0);
+        EXPECT_TRUE(QFile::exists(result.sidecar));
+    }
+    // The other way: the blue image into the red's grid.
+    request.reverse = true;
+    request.output = dir.filePath("reverse.jpg");
+    ASSERT_TRUE(fullres::ExportAligned(request, {}, cancel).ok);
+    const QImage reverse(request.output);
+    ASSERT_EQ(reverse.size(), QSize(320, 240));
+    for (QPointF d : Dots) {
+        const QPointF e = BlueToRed().map(d), found = DarkCentre(reverse, e);
+        EXPECT_LT(std::hypot(found.x() - e.x(), found.y() - e.y()), 0.5);
+    }
+    EXPECT_EQ(reverse.pixel(319, 0) & 0xffffff, 0xffffffu);  // white outside, in a JPEG
+}
+
+TEST_F(AlignedExport, ACancelOrAFailureLeavesNoFile) {
+    const QStringList before = files();
+    cancel = true;
+    request.output = dir.filePath("cancelled.tif");
+    fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(files(), before);
+
+    cancel = false;
+    request.output = dir.filePath("no/such/folder/aligned.png");
+    result = fullres::ExportAligned(request, {}, cancel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(files(), before);
+
+    request.output = dir.filePath("aligned.bmp");
+    result = fullres::ExportAligned(request, {}, cancel);
+    EXPECT_TRUE(result.error.contains(".png")) << result.error.toStdString();
+
+    QFile::remove(dir.filePath("red.png"));
+    request.output = dir.filePath("aligned.png");
+    result = fullres::ExportAligned(request, {}, cancel);
+    EXPECT_TRUE(result.error.startsWith("red.png cannot be read")) << result.error.toStdString();
+    EXPECT_EQ(files(), QStringList{"blue.png"});
+}
