@@ -11,12 +11,18 @@ QString Usage() {
     return QStringLiteral(
         "Usage: tessaro [options] [BLUE_IMAGE [RED_IMAGE]]\n"
         "       tessaro [options] ALIGNMENT.tessaro\n"
+        "       tessaro --apply ALIGNMENT.tessaro --output OUT [--reverse]\n"
+        "               [--interpolation bilinear|bicubic|lanczos] [IMAGE]\n"
         "Aligns two raster images by hand: mark pairs of corresponding points and Tessaro fits\n"
         "the transform between them.\n"
         "\n"
         "Options:\n"
         "  -h, --help     Shows this help and ends.\n"
         "  -v, --version  Shows the version and ends.\n"
+        "  --apply FILE   Writes the aligned image of an alignment file and ends, without a\n"
+        "                 window: the red image resampled into the blue image's pixels (with\n"
+        "                 --reverse the blue into the red's), or IMAGE in its place. --output\n"
+        "                 names the .png, .tif or .jpg to write; a JSON file goes beside it.\n"
         "\n"
         "Arguments:\n"
         "  BLUE_IMAGE     Image to open on the left (blue) canvas.\n"
@@ -30,8 +36,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption help({"h", "help"}, "help");
     const QCommandLineOption version({"v", "version"}, "version");
+    const QCommandLineOption apply("apply", "apply", "ALIGNMENT");
+    const QCommandLineOption output("output", "output", "OUT");
+    const QCommandLineOption reverse("reverse", "reverse");
+    const QCommandLineOption interpolation("interpolation", "interpolation", "NAME", "bilinear");
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(apply);
+    parser.addOption(output);
+    parser.addOption(reverse);
+    parser.addOption(interpolation);
     parser.addPositionalArgument("BLUE_IMAGE", "blue");
     parser.addPositionalArgument("RED_IMAGE", "red");
 
@@ -55,6 +69,23 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
     const QStringList files = parser.positionalArguments();
+    auto usage = [&](const QString& problem) {
+        result.errors = problem + "\n\n" + Usage();
+        result.exitCode = 2;
+        return result;
+    };
+    if (parser.isSet(apply)) {
+        if (!parser.isSet(output)) return usage(QStringLiteral("--apply needs --output OUT."));
+        if (files.size() > 1) return usage(QStringLiteral("--apply takes one image at most."));
+        const QString name = parser.value(interpolation);
+        if (name != "bilinear" && name != "bicubic" && name != "lanczos")
+            return usage(QStringLiteral("Unknown interpolation \"%1\": bilinear, bicubic or lanczos.").arg(name));
+        result.apply = ApplyRequest{parser.value(apply), parser.value(output), parser.isSet(reverse), name,
+                                    files.value(0)};
+        return result;
+    }
+    if (parser.isSet(output) || parser.isSet(reverse))
+        return usage(QStringLiteral("--output and --reverse go with --apply."));
     if (files.size() > 2) {
         result.errors = QStringLiteral("Too many images: one for each side at most.\n\n") + Usage();
         result.exitCode = 2;

@@ -3,6 +3,14 @@
 #include <QStringList>
 #include <optional>
 
+// `tessaro --apply`: the aligned image written without a window.
+struct ApplyRequest {
+    QString alignment, output;
+    bool reverse = false;
+    QString interpolation;  // "bilinear", "bicubic" or "lanczos"
+    QString image;          // resampled instead of the alignment's own, when given
+};
+
 // What the command line asks for: `tessaro [--help] [--version] [BLUE_IMAGE [RED_IMAGE] | ALIGNMENT.tessaro]`.
 struct CommandLine {
     // Set when the program ends here, with this code, after printing `output` and `errors`.
@@ -11,6 +19,7 @@ struct CommandLine {
     QString errors;  // for the standard error
     QString blueImage, redImage;  // empty when not given
     QString alignment;            // an alignment file to open instead of images
+    std::optional<ApplyRequest> apply;
 };
 
 // Reads the arguments (the program's name first). Needs no display, so --help and --version

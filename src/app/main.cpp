@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/App.h"
+#include "app/ApplyCommand.h"
 #include "app/CommandLine.h"
 #include "document/RecoveryStore.h"
 #include "framework/MenuBar.h"
@@ -21,6 +22,12 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(command.output), stdout);
         std::fputs(qPrintable(command.errors), stderr);
         return *command.exitCode;
+    }
+
+    if (command.apply) {
+        // No window: a core application is all that reading and writing files needs.
+        QCoreApplication core(argc, argv);
+        return RunApply(*command.apply);
     }
 
     App app(argc, argv);

@@ -14,6 +14,7 @@ const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
         {"FilePointsSeparator", "-", "", "FileMenu", false},
         {"FileImportPoints", "Import Points…", "", "FileMenu", false},
         {"FileExportPoints", "Export Points…", "", "FileMenu", false},
+        {"FileExportAlignedImage", "Export Aligned Image…", "", "FileMenu", false},
         {"UntitledSeparator3", "-", "", "FileMenu", false},
         {"FileSaveAsImage", "Save As Image", "Cmd+S", "FileMenu", false},
         {"UntitledItem", "-", "", "FileMenu", false},

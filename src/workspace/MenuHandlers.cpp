@@ -18,6 +18,7 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("FileSaveAlignmentAs", [this] { saveAlignment(true); });
     m.setWindowHandler("FileImportPoints", [this] { _FileImportPoints_Action(); });
     m.setWindowHandler("FileExportPoints", [this] { _FileExportPoints_Action(); });
+    m.setWindowHandler("FileExportAlignedImage", [this] { _FileExportAlignedImage_Action(); });
 
     m.setWindowHandler("EditResetParameters", [this] {
         ResetParameters();

@@ -45,7 +45,11 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     qApp->installEventFilter(this);  // the blink key, whichever control has the focus
 }
 
-WindowOverlay::~WindowOverlay() = default;
+WindowOverlay::~WindowOverlay() {
+    // An export under way is stopped before the window it reports to goes.
+    exportCancel_ = true;
+    if (exportThread_.joinable()) exportThread_.join();
+}
 
 int WindowOverlay::contentWidth() const { return content_->width(); }
 int WindowOverlay::contentHeight() const { return content_->height(); }

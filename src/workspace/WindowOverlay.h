@@ -4,7 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include <atomic>
+#include <thread>
+
 #include "document/Alignment.h"
+#include "fullres/AlignedExport.h"
 #include "document/RecoveryStore.h"
 #include "framework/Canvas.h"
 #include "framework/Color.h"
@@ -143,6 +147,12 @@ public:
     void _FileOpenAlignment_Action();
     void _FileImportPoints_Action();
     void _FileExportPoints_Action();
+    void _FileExportAlignedImage_Action();
+    // Exports the aligned image on a thread of its own with a progress bar; `wait` returns only
+    // when it is done (tests). The outcome is kept in lastExport().
+    void exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation, bool wait = false);
+    const fullres::ExportResult& lastExport() const { return lastExport_; }
+    void cancelExport() { exportCancel_ = true; }
 
     // ---- The alignment as a document ----
     // The workspace as an alignment file records it, and the workspace made to show one (its
@@ -291,6 +301,9 @@ private:
     bool extrasShown_ = false;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    std::thread exportThread_;
+    std::atomic<bool> exportCancel_{false};
+    fullres::ExportResult lastExport_;
     tools::ViewWindow* viewWindow_ = nullptr;
     bool blink_ = false;
     int hoveredCanvas_ = -1;                 // the canvas under the pointer, for the blink key

@@ -22,4 +22,42 @@ for args in "--bogus" "a.png b.png c.png" "work.tessaro b.png"; do
     [ -s /tmp/tessaro-cli-out.$$ ] && fail "'$args' printed on the standard output"
 done
 rm -f /tmp/tessaro-cli-out.$$ /tmp/tessaro-cli-err.$$
-echo "PASS: help, version and refused arguments"
+
+# --apply writes the aligned image without a display; a bad file ends with 1, bad usage with 2.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+/usr/bin/convert -size 40x30 gradient:red-blue "$work/blue.png" && /usr/bin/convert -size 60x30 xc:gray "$work/red.png" ||
+    fail "no images"
+alignment() {
+    cat >"$work/$1" <<JSON
+{"format": "Tessaro alignment", "version": 1, "pairCount": 0, "pairs": [],
+ "images": {"blue": {"selected": 0, "files": [{"path": "$2", "width": 40, "height": 30}]},
+            "red": {"selected": 0, "files": [{"path": "$work/red.png", "width": 60, "height": 30}]}},
+ "lines": {"blue": [], "red": []}, "parameters": [10, 0, 0, 100, 100, 0, 100, 100, 0, 0, 0, 0]}
+JSON
+}
+alignment a.tessaro "$work/blue.png"
+alignment missing.tessaro "$work/gone.png"
+printf '{"format": "Tessaro alignment", "version": 1, "pairCount": 2' >"$work/cut.tessaro"
+"$tessaro" --apply "$work/a.tessaro" --output "$work/out.png" --interpolation bicubic ||
+    fail "--apply ended with $?"
+[ "$(/usr/bin/identify -format '%wx%h' "$work/out.png")" = "40x30" ] || fail "--apply did not write the blue image's size"
+[ -s "$work/out.png.json" ] || fail "--apply wrote no JSON beside the image"
+"$tessaro" --apply "$work/a.tessaro" --output "$work/reverse.tif" --reverse "$work/blue.png" || fail "--reverse ended with $?"
+[ "$(/usr/bin/identify -format '%wx%h' "$work/reverse.tif")" = "60x30" ] || fail "--reverse did not write the red image's size"
+check() {  # check STATUS MESSAGE ARGUMENTS...: the exit status and the start of the error stream
+    local want=$1 says=$2
+    shift 2
+    "$tessaro" "$@" >/dev/null 2>"$work/err"
+    local status=$?
+    [ "$status" -eq "$want" ] || fail "'$*' ended with $status, not $want"
+    grep -q -- "$says" "$work/err" || fail "'$*' did not say '$says': $(cat "$work/err")"
+}
+check 1 "cannot be opened: the file is incomplete" --apply "$work/cut.tessaro" --output "$work/x.png"
+check 1 "blue image .* cannot be found" --apply "$work/missing.tessaro" --output "$work/x.png"
+check 1 "there is no such file" --apply "$work/none.tessaro" --output "$work/x.png"
+check 2 "needs --output" --apply "$work/a.tessaro"
+check 2 "Unknown interpolation" --apply "$work/a.tessaro" --output "$work/x.png" --interpolation nearest
+check 2 "go with --apply" --output "$work/x.png"
+[ -e "$work/x.png" ] && fail "a failed --apply left $work/x.png"
+echo "PASS: help, version, refused arguments, and --apply without a display"

@@ -418,3 +418,20 @@ TEST_F(AlignmentDocument, SmallThingsAUserMeets) {
     window->menus().choose("FileSaveAsImage");
     EXPECT_EQ(QImage(desktop.filePath("Alignment_02.png")), QImage(desktop.filePath("Alignment.png")));
 }
+
+TEST_F(AlignmentDocument, ExportAlignedImageRunsAsideAndSaysWhereItWrote) {
+    open();
+    buildWork(*window);  // the blue image turned and mirrored: exported as shown
+    window->exportAlignedImage(file("aligned.png"), false, fullres::Interpolation::Bilinear, true);
+    ASSERT_TRUE(window->lastExport().ok) << window->lastExport().error.toStdString();
+    const QImage aligned(file("aligned.png"));
+    EXPECT_EQ(aligned.size(), QSize(200, 300));  // the blue image, turned a quarter
+    EXPECT_TRUE(QFile::exists(file("aligned.png.json")));
+    EXPECT_EQ(window->notice()->text(), "Exported " + QDir::toNativeSeparators(file("aligned.png")));
+
+    window->exportAlignedImage(file("nowhere/aligned.png"), true, fullres::Interpolation::Lanczos, true);
+    EXPECT_FALSE(window->lastExport().ok);
+    ASSERT_EQ(platform->messages.size(), 1);
+    EXPECT_TRUE(platform->messages[0].startsWith("The aligned image could not be exported to “" +
+                                                  QDir::toNativeSeparators(file("nowhere/aligned.png")) + "”: "));
+}

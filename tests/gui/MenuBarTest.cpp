@@ -25,7 +25,7 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, (QStringList{"About Tessaro...", "New (Erase All)", "Open Blue Image…", "Open Red Image…",
                                  "Open Alignment…", "-", "Save Alignment", "Save Alignment As…", "-",
-                                 "Import Points…", "Export Points…", "-", "Save As Image", "-", "Quit"}));
+                                 "Import Points…", "Export Points…", "Export Aligned Image…", "-", "Save As Image", "-", "Quit"}));
 
     QStringList image;
     for (QAction* a : menus[2]->menu()->actions()) image << (a->isSeparator() ? "-" : a->text());
