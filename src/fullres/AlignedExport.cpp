@@ -153,8 +153,18 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     // libvips samples output pixel X at X + 0.5 - odx ... : with pixel centres at half
     // integers on both sides, X + 0.5 = A (x + 0.5) + t.
     const double a0 = m[0] * sx, b0 = m[1] * sy, c0 = m[3] * sx, d0 = m[4] * sy;
-    const char* names[3] = {"bilinear", "bicubic", "lanczos3"};
+    const char* names[3] = {"bilinear", "bicubic", "lanczos"};
+    // libvips resamples through an interpolator; Lanczos is one of its kernels for reductions
+    // only, so it is refused here rather than quietly replaced.
+    if (request.interpolation == Interpolation::Lanczos) {
+        result.error = QStringLiteral("Lanczos interpolation is not available for an aligned image yet");
+        return result;
+    }
     VipsInterpolate* interpolate = vips_interpolate_new(names[static_cast<int>(request.interpolation)]);
+    if (!interpolate) {
+        result.error = VipsError();
+        return result;
+    }
     VipsImage* mapped = nullptr;
     VipsArrayInt* area = vips_array_int_newv(4, 0, 0, target.width, target.height);
     const int failed = vips_affine(in.p, &mapped, a0, b0, c0, d0, "interpolate", interpolate, "oarea", area, "idx",
@@ -259,6 +269,7 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     }
     result.ok = true;
     result.sidecar = sidecar;
+    if (progress) progress(100);  // libvips reports as it goes, but a small image may finish first
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "render/ImageLoader.h"
 
+#include "fullres/Thumbnail.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,9 +106,32 @@ private:
     QStringList damage_;
 };
 
+// Formats that can be read a few rows at a time, or reduced in the decoder: any size opens.
+bool ReadInPieces(const QByteArray& format) { return format == "jpeg" || format == "png" || format == "tiff"; }
+
+// A size so large that only reading in pieces opens it, with data enough to hold it: no
+// compression packs ten thousand pixels into a byte, so a header claiming more is refused as
+// too large at once, as before.
+bool Plausible(qint64 width, qint64 height, std::size_t bytes, const QByteArray& format) {
+    return ReadInPieces(format) && width <= MaxEdgeInPieces && height <= MaxEdgeInPieces &&
+           double(bytes) * 10000 >= double(width) * double(height);
+}
+
+// An image too large to decode whole, reduced while it is read, its memory bounded.
+LoadedImage LoadReduced(const QString& path, const QByteArray& format) {
+    const fullres::Thumbnail thumbnail = fullres::ThumbnailOf(path, KeptEdgeFor(KeptRatio()));
+    if (thumbnail.image.isNull())
+        return Refused(QStringLiteral("The %1 data cannot be decoded (%2).").arg(QString::fromLatin1(format.toUpper()), thumbnail.error));
+    return {thumbnail.image, thumbnail.size, {}};
+}
+
 LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArray& format) {
     const FileInspection inspection = InspectImageFile(format.toStdString(), data);
-    if (OverTheLimit(inspection.width, inspection.height)) return Refused(TooLarge(inspection.width, inspection.height));
+    if (OverTheLimit(inspection.width, inspection.height)) {
+        if (!inspection.cutShort && Plausible(inspection.width, inspection.height, data.size(), format))
+            return LoadReduced(file.fileName(), format);
+        return Refused(TooLarge(inspection.width, inspection.height));
+    }
     if (inspection.cutShort)
         return Refused(QStringLiteral("The %1 data is incomplete (the file was cut short).").arg(QString::fromLatin1(format.toUpper())));
 
@@ -114,8 +139,10 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
     QImageReader reader(&file, format);
     reader.setAutoTransform(true);  // honour the orientation a camera recorded
     const QSize stored = reader.size();
-    if (stored.isValid() && OverTheLimit(stored.width(), stored.height()))
+    if (stored.isValid() && OverTheLimit(stored.width(), stored.height())) {
+        if (Plausible(stored.width(), stored.height(), data.size(), format)) return LoadReduced(file.fileName(), format);
         return Refused(TooLarge(stored.width(), stored.height()));
+    }
     // Decoded straight at the kept size where the reader can (JPEG at 1/2, 1/4, 1/8).
     if (stored.isValid() && KeptSize(stored) != stored) reader.setScaledSize(KeptSize(stored));
 

@@ -7,6 +7,9 @@ namespace render {
 
 // The largest image that opens: 1 GiB of decoded 32-bit pixels (16000 x 16000 and more).
 inline constexpr qint64 MaxDecodedBytes = qint64{1} << 30;
+// JPEG, PNG and TIFF files larger than that are read in pieces, reduced as they are read, up to
+// this many pixels on an edge (a 65535 x 65535 scan and more).
+inline constexpr qint64 MaxEdgeInPieces = 1 << 17;
 // The longest edge of the pixels kept of an image: the largest canvas shows no more.
 inline constexpr int MaxKeptEdge = 1024;
 // The longest edge kept on a screen with `ratio` device pixels to a canvas pixel: the largest

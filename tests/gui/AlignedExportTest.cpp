@@ -90,8 +90,7 @@ protected:
 }  // namespace
 
 TEST_F(AlignedExport, TheRedImageLinesUpWithTheBlueOneWithinHalfAPixel) {
-    for (fullres::Interpolation interpolation :
-         {fullres::Interpolation::Bilinear, fullres::Interpolation::Bicubic, fullres::Interpolation::Lanczos}) {
+    for (fullres::Interpolation interpolation : {fullres::Interpolation::Bilinear, fullres::Interpolation::Bicubic}) {
         request.output = dir.filePath("aligned.png");
         request.interpolation = interpolation;
         int lastPercent = -1;
@@ -106,9 +105,13 @@ TEST_F(AlignedExport, TheRedImageLinesUpWithTheBlueOneWithinHalfAPixel) {
         }
         // Outside the red image: transparent.
         EXPECT_EQ(qAlpha(aligned.pixel(0, 199)), 0);
-        EXPECT_GE(lastPercent, 0);
+        EXPECT_EQ(lastPercent, 100);
         EXPECT_TRUE(QFile::exists(result.sidecar));
     }
+    // Lanczos is refused, not replaced by another interpolation.
+    request.interpolation = fullres::Interpolation::Lanczos;
+    EXPECT_TRUE(fullres::ExportAligned(request, {}, cancel).error.startsWith("Lanczos"));
+    request.interpolation = fullres::Interpolation::Bilinear;
     // The other way: the blue image into the red's grid.
     request.reverse = true;
     request.output = dir.filePath("reverse.jpg");
