@@ -16,7 +16,8 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // x' = a x + b y + c for the matrix's two rows.
 TransformSummary Summarise(const AnalysisInput& in) {
     TransformSummary s;
-    const auto& [blue, red] = in.frames;
+    const geometry::ImageFrame& blue = in.frames[0];
+    const geometry::ImageFrame& red = in.frames[1];
     s.inImagePixels = blue.valid() && red.valid();
     const double S = in.canvasSize;
     auto map = [&](double x, double y) {

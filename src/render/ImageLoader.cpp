@@ -107,6 +107,8 @@ private:
 };
 
 // Formats that can be read a few rows at a time, or reduced in the decoder: any size opens.
+// Images of more pixels than this are read that way even when Qt could decode them whole.
+constexpr double ReadWholeUpTo = 64.0 * 1024 * 1024;
 bool ReadInPieces(const QByteArray& format) { return format == "jpeg" || format == "png" || format == "tiff"; }
 
 // A size so large that only reading in pieces opens it, with data enough to hold it: no
@@ -132,6 +134,10 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
             return LoadReduced(file.fileName(), format);
         return Refused(TooLarge(inspection.width, inspection.height));
     }
+    // Large, not too large: still read in pieces, so that opening it never holds the whole image
+    // (a 16000 x 16000 PNG is a gigabyte decoded).
+    if (!inspection.cutShort && ReadInPieces(format) && double(inspection.width) * double(inspection.height) > ReadWholeUpTo)
+        return LoadReduced(file.fileName(), format);
     if (inspection.cutShort)
         return Refused(QStringLiteral("The %1 data is incomplete (the file was cut short).").arg(QString::fromLatin1(format.toUpper())));
 

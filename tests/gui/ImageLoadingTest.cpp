@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <sys/stat.h>
 #include <QTemporaryDir>
 #include <functional>
@@ -429,4 +430,15 @@ TEST_F(ImageFiles, DamagedDataIsRefusedNotShownHalfDrawn) {
     EXPECT_EQ(loaded.image.pixel(0, 1) & 0xffffff, 0x0a0a0au);
     EXPECT_EQ(loaded.image.pixel(3, 1) & 0xffffff, 0xc8c8c8u);
     EXPECT_EQ(loaded.image.pixel(2, 0) & 0xffffff, 0x5a5a5au);
+}
+
+// A scan of 300 megapixels, more than a whole decode may take, opens reduced as it is read.
+TEST_F(ImageFiles, AHugeButValidImageOpensReduced) {
+    const QString path = dir.filePath("huge.jpg");
+    if (QProcess::execute("vips", {"black", path, "20000", "15000"}) != 0) GTEST_SKIP() << "the vips command is missing";
+    const render::LoadedImage loaded = render::LoadImageFile(path);
+    ASSERT_FALSE(loaded.image.isNull()) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.size, QSize(20000, 15000));
+    EXPECT_EQ(loaded.image.size(), QSize(1024, 768));
+    EXPECT_EQ(loaded.image.pixel(500, 400) & 0xffffff, 0u);
 }
