@@ -102,8 +102,9 @@ bool ProbeAt(const QByteArray& data, qsizetype offset, Version* version) {
 }
 
 // Expands PackBits data into exactly `out.size()` bytes (missing bytes stay 0, extra ones are
-// dropped). `unit` is 1 for bytes and 2 for the word runs of 16-bit pixels.
-void UnpackBits(const uchar* in, std::size_t inSize, std::vector<uchar>& out, int unit) {
+// dropped). `unit` is 1 for bytes and 2 for the word runs of 16-bit pixels. Returns how many
+// bytes the data held, so that a row too short for its pixels is known.
+std::size_t UnpackBits(const uchar* in, std::size_t inSize, std::vector<uchar>& out, int unit) {
     std::size_t i = 0, o = 0;
     std::fill(out.begin(), out.end(), 0);
     while (i < inSize && o < out.size()) {
@@ -121,6 +122,7 @@ void UnpackBits(const uchar* in, std::size_t inSize, std::vector<uchar>& out, in
             i += unit;
         }
     }
+    return o;
 }
 
 struct PixMapHeader {
@@ -291,7 +293,15 @@ QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table
             const uchar* data = ReadPackedRow(in, h.rowBytes, &size);
             if (!kept) continue;
             if (row.empty()) row.resize(static_cast<std::size_t>(std::max({h.rowBytes, width * 4, width * planeCount})));
-            UnpackBits(data, size, row, direct && pixelSize == 16 ? 2 : 1);
+            // A pixmap's packed row that holds fewer bytes than its pixels (an empty row, or one
+            // with its red plane alone) would show black or wrong colours: the picture is damaged.
+            // (A bitmap's empty rows are white, its background, and some pictures rely on them.)
+            const std::size_t pixelBytes = planar ? static_cast<std::size_t>(width) * planeCount
+                                           : direct ? static_cast<std::size_t>(width) * 2
+                                                    : (static_cast<std::size_t>(width) * pixelSize + 7) / 8;
+            const std::size_t unpacked = UnpackBits(data, size, row, direct && pixelSize == 16 ? 2 : 1);
+            if (h.isPixMap && unpacked < pixelBytes)
+                Fail(QStringLiteral("A packed row of the picture holds fewer pixels than the picture is wide."));
         } else if (!kept) {
             in.skip(static_cast<std::size_t>(h.rowBytes));
             continue;

@@ -442,3 +442,42 @@ TEST_F(ImageFiles, AHugeButValidImageOpensReduced) {
     EXPECT_EQ(loaded.image.size(), QSize(1024, 768));
     EXPECT_EQ(loaded.image.pixel(500, 400) & 0xffffff, 0u);
 }
+
+// PICT rows packed too short for their pixels: an empty last row, or rows holding only their red
+// plane. Shown, they would be black or of wrong colours; they are refused.
+TEST_F(ImageFiles, PictRowsTooShortForTheirPixelsAreRefused) {
+    const int width = 16, height = 4;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(200, 120, 40));
+    auto planes = [&](int count) {
+        std::vector<uchar> row;
+        for (int plane = 0; plane < count; ++plane)
+            for (int x = 0; x < width; ++x) row.push_back(plane == 0 ? 200 : plane == 1 ? 120 : 40);
+        return row;
+    };
+    auto picture = [&] {
+        PictWriter writer(2, QRect(0, 0, width, height));
+        writer.directPixmap(image, 32, 4, QPoint(0, 0), width * 4);
+        return writer.finish();
+    };
+    const QByteArray whole = picture();
+    ASSERT_FALSE(render::LoadImageFile(write("whole.pict", whole)).image.isNull());
+    // The last row's bytes as written: its byte count and PackBits data.
+    const QByteArray packed = PictWriter::PackBits(planes(3));
+    const QByteArray lastRow = QByteArray(1, static_cast<char>(packed.size())) + packed;
+    const qsizetype at = whole.lastIndexOf(lastRow);
+    ASSERT_GT(at, 0);
+    const QByteArray redOnly = PictWriter::PackBits(planes(1));
+    struct Case {
+        const char* name;
+        QByteArray row;
+    };
+    const Case cases[] = {{"empty last row", QByteArray(1, '\0')},
+                          {"red plane only", QByteArray(1, static_cast<char>(redOnly.size())) + redOnly}};
+    for (const Case& c : cases) {
+        const render::LoadedImage loaded =
+            render::LoadImageFile(write(QString(c.name) + ".pict", QByteArray(whole).replace(at, lastRow.size(), c.row)));
+        EXPECT_TRUE(loaded.image.isNull()) << c.name;
+        EXPECT_TRUE(loaded.error.contains("fewer pixels than the picture is wide")) << c.name << ": " << loaded.error.toStdString();
+    }
+}
