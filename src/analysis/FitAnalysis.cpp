@@ -20,15 +20,9 @@ TransformSummary Summarise(const AnalysisInput& in) {
     const geometry::ImageFrame& red = in.frames[1];
     s.inImagePixels = blue.valid() && red.valid();
     const double S = in.canvasSize;
-    auto map = [&](double x, double y) {
-        // Blue pixels to blue fractions, through the transform, red fractions to red pixels.
-        double fx = s.inImagePixels ? blue.fractionX(x) : x / S, fy = s.inImagePixels ? blue.fractionY(y) : y / S;
-        geometry::AnyShift(in.parameters, fx, fy, 0, true);
-        return std::array<double, 2>{s.inImagePixels ? red.pixelX(fx) : fx * S, s.inImagePixels ? red.pixelY(fy) : fy * S};
-    };
-    const double w = s.inImagePixels ? blue.width : S, h = s.inImagePixels ? blue.height : S;
-    const auto o = map(0, 0), ex = map(w, 0), ey = map(0, h);
-    s.matrix = {(ex[0] - o[0]) / w, (ey[0] - o[0]) / h, o[0], (ex[1] - o[1]) / w, (ey[1] - o[1]) / h, o[1]};
+    // Without both images, canvas pixels stand for image pixels.
+    const geometry::ImageFrame canvas{S, S};
+    s.matrix = geometry::PixelAffine(in.parameters, 0, s.inImagePixels ? blue : canvas, s.inImagePixels ? red : canvas);
     // M = R(angle) [[sx, k], [0, sy]]: the first column gives the rotation and sx.
     const double a = s.matrix[0], b = s.matrix[1], c = s.matrix[3], d = s.matrix[4];
     const double sx = std::hypot(a, c);

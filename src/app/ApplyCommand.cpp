@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "document/AlignmentFile.h"
-#include "document/FileHash.h"
 #include "fullres/AlignedExport.h"
 
 int RunApply(const ApplyRequest& request) {
@@ -24,12 +23,7 @@ int RunApply(const ApplyRequest& request) {
         document::SideImages& images = export_.alignment.images[side];
         if (images.selected < 0) return fail(QStringLiteral("the alignment “%1” has no %2 image.").arg(path, side ? "red" : "blue"));
         document::ImageRecord& record = images.files[images.selected];
-        QString found;
-        for (const QString& candidate : document::ImageCandidates(record, path))
-            if (record.sha256.isEmpty() || document::Sha256OfFile(candidate) == record.sha256) {
-                found = candidate;
-                break;
-            }
+        const QString found = document::FindImage(record, path);
         const bool replaced = !request.image.isEmpty() && side == (request.reverse ? 0 : 1);
         if (found.isEmpty() && !replaced)
             return fail(QStringLiteral("the %1 image “%2” cannot be found, or has changed since the alignment was saved.")

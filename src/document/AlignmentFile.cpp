@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "document/FileHash.h"
 #include "geometry/ImagePixels.h"
 #include "interaction/LineStore.h"
 
@@ -374,6 +375,15 @@ QStringList ImageCandidates(const ImageRecord& image, const QString& alignmentPa
         if (moved.isFile() && !found.contains(moved.absoluteFilePath())) found << moved.absoluteFilePath();
     }
     return found;
+}
+
+QString FindImage(const ImageRecord& image, const QString& alignmentPath, bool* changed) {
+    const QStringList candidates = ImageCandidates(image, alignmentPath);
+    if (changed) *changed = false;
+    for (const QString& candidate : candidates)
+        if (image.sha256.isEmpty() || Sha256OfFile(candidate) == image.sha256) return candidate;
+    if (changed) *changed = !candidates.isEmpty();
+    return {};
 }
 
 }  // namespace document

@@ -36,5 +36,8 @@ QString WriteAlignmentFile(const QString& path, const Alignment& alignment);
 // Where an image's file may be now: its recorded absolute path, then the place its relative path
 // names from the alignment file's folder (the two moved together); only files that exist.
 QStringList ImageCandidates(const ImageRecord& image, const QString& alignmentPath);
+// The first of those whose bytes are the recorded ones (any, when no SHA-256 was recorded); empty
+// when none is, with `changed` telling whether a candidate exists whose bytes differ.
+QString FindImage(const ImageRecord& image, const QString& alignmentPath, bool* changed = nullptr);
 
 }  // namespace document

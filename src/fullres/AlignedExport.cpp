@@ -91,15 +91,8 @@ bool OpenOriented(const QString& path, const geometry::Orientation& orientation,
 std::array<double, 6> PixelMapping(const document::Alignment& a, int from) {
     const document::ImageRecord& src = a.images[from].files[a.images[from].selected];
     const document::ImageRecord& dst = a.images[1 - from].files[a.images[1 - from].selected];
-    const geometry::ImageFrame in{double(src.width), double(src.height)}, out{double(dst.width), double(dst.height)};
-    auto map = [&](double x, double y) {
-        double fx = in.fractionX(x), fy = in.fractionY(y);
-        geometry::AnyShift(a.parameters, fx, fy, from, true);
-        return std::array<double, 2>{out.pixelX(fx), out.pixelY(fy)};
-    };
-    const double w = in.width, h = in.height;
-    const auto o = map(0, 0), ex = map(w, 0), ey = map(0, h);
-    return {(ex[0] - o[0]) / w, (ey[0] - o[0]) / h, o[0], (ex[1] - o[1]) / w, (ey[1] - o[1]) / h, o[1]};
+    return geometry::PixelAffine(a.parameters, from, {double(src.width), double(src.height)},
+                                 {double(dst.width), double(dst.height)});
 }
 
 QJsonArray MatrixJson(const std::array<double, 6>& m) {

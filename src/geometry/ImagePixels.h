@@ -1,5 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <array>
+
+#include "geometry/Parameters.h"
 
 namespace geometry {
 
@@ -20,5 +23,11 @@ struct ImageFrame {
     double fractionX(double pixelX) const { return (pixelX + (edge() - width) / 2) / edge(); }
     double fractionY(double pixelY) const { return (pixelY + (edge() - height) / 2) / edge(); }
 };
+
+// The transform between two pixel grids as the affine map it is: pixels of image `from` (placed
+// by `in`) to pixels of the other image (placed by `out`), x' = m0 x + m1 y + m2,
+// y' = m3 x + m4 y + m5. A frame of S x S stands for a canvas of S pixels.
+std::array<double, 6> PixelAffine(const ParameterVector& parameters, int from, const ImageFrame& in,
+                                  const ImageFrame& out);
 
 }  // namespace geometry

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/Numbers.h"
+#include "geometry/ImagePixels.h"
 #include "geometry/Transform.h"
 #include "render/LinePainter.h"
 
@@ -48,14 +49,9 @@ void PaintCanvas(framework::Graphics& g, const CanvasScene& scene) {
 }
 
 QTransform CanvasMapping(const geometry::ParameterVector& parameters, int from, int canvasSize) {
-    const double S = canvasSize;
-    auto map = [&](double x, double y) {
-        double fx = x / S, fy = y / S;
-        geometry::AnyShift(parameters, fx, fy, from, true);
-        return QPointF(fx * S, fy * S);
-    };
-    const QPointF o = map(0, 0), ex = map(S, 0), ey = map(0, S);
-    return QTransform((ex.x() - o.x()) / S, (ex.y() - o.y()) / S, (ey.x() - o.x()) / S, (ey.y() - o.y()) / S, o.x(), o.y());
+    const geometry::ImageFrame canvas{double(canvasSize), double(canvasSize)};
+    const std::array<double, 6> m = geometry::PixelAffine(parameters, from, canvas, canvas);
+    return QTransform(m[0], m[3], m[1], m[4], m[2], m[5]);
 }
 
 void DrawOverlay(framework::Graphics& g, const CanvasScene& scene) {

@@ -274,6 +274,12 @@ QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table
     const int planeCount = planar ? std::max(3, std::min(h.cmpCount, 4)) : 1;
     std::vector<uchar> row;
     const std::vector<int>& columns = keep.columns;
+    // A pixmap's packed row that holds fewer bytes than its pixels (an empty row, or one with its
+    // red plane alone) would show black or wrong colours: the picture is damaged. (A bitmap's
+    // empty rows are white, its background, and some pictures rely on them.)
+    const std::size_t pixelBytes = planar ? static_cast<std::size_t>(width) * planeCount
+                                   : direct ? static_cast<std::size_t>(width) * 2
+                                            : (static_cast<std::size_t>(width) * pixelSize + 7) / 8;
 
     for (int y = 0; y < height; ++y) {
         const int slot = image.isNull() || keep.rowSlot.empty() ? -1 : keep.rowSlot[y];
@@ -293,12 +299,6 @@ QImage ReadPixels(ByteReader& in, const PixMapHeader& h, const ColorTable* table
             const uchar* data = ReadPackedRow(in, h.rowBytes, &size);
             if (!kept) continue;
             if (row.empty()) row.resize(static_cast<std::size_t>(std::max({h.rowBytes, width * 4, width * planeCount})));
-            // A pixmap's packed row that holds fewer bytes than its pixels (an empty row, or one
-            // with its red plane alone) would show black or wrong colours: the picture is damaged.
-            // (A bitmap's empty rows are white, its background, and some pictures rely on them.)
-            const std::size_t pixelBytes = planar ? static_cast<std::size_t>(width) * planeCount
-                                           : direct ? static_cast<std::size_t>(width) * 2
-                                                    : (static_cast<std::size_t>(width) * pixelSize + 7) / 8;
             const std::size_t unpacked = UnpackBits(data, size, row, direct && pixelSize == 16 ? 2 : 1);
             if (h.isPixMap && unpacked < pixelBytes)
                 Fail(QStringLiteral("A packed row of the picture holds fewer pixels than the picture is wide."));

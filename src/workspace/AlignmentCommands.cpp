@@ -72,15 +72,11 @@ bool WindowOverlay::loadAlignmentImages(const document::Alignment& alignment, co
             for (;;) {
                 QString problem, path = located;
                 if (path.isEmpty()) {
-                    const QStringList candidates = document::ImageCandidates(record, alignmentFile);
-                    for (const QString& candidate : candidates)
-                        if (record.sha256.isEmpty() || document::Sha256OfFile(candidate) == record.sha256) {
-                            path = candidate;
-                            break;
-                        }
+                    bool changed = false;
+                    path = document::FindImage(record, alignmentFile, &changed);
                     if (path.isEmpty())
-                        problem = candidates.isEmpty() ? QStringLiteral("cannot be found")
-                                                       : QStringLiteral("has changed since the alignment was saved");
+                        problem = changed ? QStringLiteral("has changed since the alignment was saved")
+                                          : QStringLiteral("cannot be found");
                 }
                 if (!path.isEmpty()) {
                     const render::LoadedImage loaded = render::LoadImageFile(path);

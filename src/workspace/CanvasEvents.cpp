@@ -24,9 +24,7 @@ void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
     showOutcome(side, outcome);
     // With the other image laid over the canvases, the fit follows a dragged point live (with
     // Auto Fit on), so that the overlay shows what the point does to the alignment.
-    if (outcome.moved && extrasShown_ &&
-        (menuBar_->checked("ToolsOverlay") || menuBar_->checked("ToolsDifference")) && menuBar_->checked("ImageAutoFit"))
-        FindAlignment();
+    if (outcome.moved && (views_.overlay || views_.difference) && menuBar_->checked("ImageAutoFit")) FindAlignment();
 }
 
 void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {

@@ -67,14 +67,13 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.marks = pairMarks_;
     scene.selectedPair = selectedPair_;
     const int other = 1 - side;
-    const bool overlay = menuBar_->checked("ToolsOverlay"), difference = menuBar_->checked("ToolsDifference");
-    if ((overlay || difference || blink_) && imageShown_[other]) {
-        scene.overlay.kind = difference && !blink_ ? render::OverlayLook::Difference : render::OverlayLook::Blend;
+    if ((views_.overlay || views_.difference || blink_) && imageShown_[other]) {
+        scene.overlay.kind = views_.difference && !blink_ ? render::OverlayLook::Difference : render::OverlayLook::Blend;
         scene.overlay.opacity = blink_ ? 1.0 : overlayOpacity();
         scene.overlay.image = imageShown_[other];
         scene.overlay.at = imageAt_[other];
     }
-    scene.arrows.shown = menuBar_->checked("ToolsShowResiduals");
+    scene.arrows.shown = views_.arrows;
     scene.arrows.magnification = arrowMagnification();
     return scene;
 }

@@ -11,9 +11,11 @@
 bool WindowOverlay::canvasExtrasShown() const { return extrasShown_; }
 
 void WindowOverlay::refreshCanvasExtras() {
-    // Asked on every ghost move: kept in a flag rather than read from the menus each time.
-    extrasShown_ = blink_ || menuBar_->checked("ToolsOverlay") || menuBar_->checked("ToolsDifference") ||
-                   menuBar_->checked("ToolsShowResiduals");
+    // Asked on every paint, drag and ghost move: kept in flags rather than read from the menus.
+    views_.overlay = menuBar_->checked("ToolsOverlay");
+    views_.difference = menuBar_->checked("ToolsDifference");
+    views_.arrows = menuBar_->checked("ToolsShowResiduals");
+    extrasShown_ = blink_ || views_.overlay || views_.difference || views_.arrows;
     refreshCanvases();
 }
 

@@ -299,6 +299,9 @@ private:
     void refreshCanvases();
     void refreshCanvasExtras();
     bool extrasShown_ = false;
+    struct Views {
+        bool overlay = false, difference = false, arrows = false;
+    } views_;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::thread exportThread_;
