@@ -68,7 +68,7 @@ void ExportTo24MegapixelTiff(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakResidentMB();
 }
-BENCHMARK(ExportTo24MegapixelTiff)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportTo24MegapixelTiff)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The anchor: `vips affine` with a matrix of the same size of work (a 5 degree turn and 1.1).
 void VipsAffineCommand(benchmark::State& state) {

@@ -11,10 +11,12 @@
 #include <QSaveFile>
 #include <array>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 #include "analysis/FitAnalysis.h"
 #include "document/FileHash.h"
+#include "fullres/LanczosInterpolator.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/Transform.h"
 
@@ -52,7 +54,8 @@ void InitialiseVips() {
 }
 
 // The file as the canvas shows it: its camera orientation, then the alignment's mirror and turns.
-bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, QString& error) {
+bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, bool& opaque,
+                  QString& error) {
     Image loaded(vips_image_new_from_file(QFile::encodeName(path).constData(), "access", VIPS_ACCESS_RANDOM, nullptr));
     if (!loaded.p) {
         error = QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), VipsError());
@@ -78,7 +81,8 @@ bool OpenOriented(const QString& path, const geometry::Orientation& orientation,
         if (vips_cast_uchar(image.p, &next, nullptr)) return error = VipsError(), false;
         image = Image(next);
     }
-    if (!vips_image_hasalpha(image.p)) {
+    opaque = !vips_image_hasalpha(image.p);
+    if (opaque) {
         if (vips_addalpha(image.p, &next, nullptr)) return error = VipsError(), false;
         image = Image(next);
     }
@@ -135,9 +139,17 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     const document::ImageRecord& source = a.images[sourceSide].files[a.images[sourceSide].selected];
     const QString sourcePath = request.sourceOverride.isEmpty() ? source.path : request.sourceOverride;
 
+    // The sources' hashes are read on another thread while the JPEG decoder, which runs on one,
+    // reads the source: they cost a pass over each file.
+    const QString targetPath = target.path;
+    auto hashes = std::async(std::launch::async, [sourcePath, targetPath] {
+        return std::array<QString, 2>{document::Sha256OfFile(sourcePath),
+                                      targetPath == sourcePath ? QString() : document::Sha256OfFile(targetPath)};
+    });
     Image in;
+    bool opaque = true;
     if (!OpenOriented(sourcePath, request.sourceOverride.isEmpty() ? source.orientation : geometry::Orientation{}, in,
-                      result.error))
+                      opaque, result.error))
         return result;
     // The mapping is fixed by the recorded sizes; an image given instead is scaled onto them.
     const std::array<double, 6> m = PixelMapping(a, sourceSide);
@@ -147,13 +159,9 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     // integers on both sides, X + 0.5 = A (x + 0.5) + t.
     const double a0 = m[0] * sx, b0 = m[1] * sy, c0 = m[3] * sx, d0 = m[4] * sy;
     const char* names[3] = {"bilinear", "bicubic", "lanczos"};
-    // libvips resamples through an interpolator; Lanczos is one of its kernels for reductions
-    // only, so it is refused here rather than quietly replaced.
-    if (request.interpolation == Interpolation::Lanczos) {
-        result.error = QStringLiteral("Lanczos interpolation is not available for an aligned image yet");
-        return result;
-    }
-    VipsInterpolate* interpolate = vips_interpolate_new(names[static_cast<int>(request.interpolation)]);
+    VipsInterpolate* interpolate = request.interpolation == Interpolation::Lanczos
+                                       ? NewLanczos3()
+                                       : vips_interpolate_new(names[static_cast<int>(request.interpolation)]);
     if (!interpolate) {
         result.error = VipsError();
         return result;
@@ -162,7 +170,9 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     VipsArrayInt* area = vips_array_int_newv(4, 0, 0, target.width, target.height);
     const int failed = vips_affine(in.p, &mapped, a0, b0, c0, d0, "interpolate", interpolate, "oarea", area, "idx",
                                    0.5, "idy", 0.5, "odx", m[2] - 0.5, "ody", m[5] - 0.5, "extend", VIPS_EXTEND_BLACK,
-                                   "premultiplied", FALSE, nullptr);
+                                   // An alpha of 255 throughout is premultiplied already; saying so
+                                   // spares libvips a pass through floating point (a third of the time).
+                                   "premultiplied", opaque ? TRUE : FALSE, nullptr);
     vips_area_unref(VIPS_AREA(area));
     g_object_unref(interpolate);
     if (failed) {
@@ -198,7 +208,7 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     const double bytes = double(target.width) * target.height * 4;
     int bad = 0;
     if (jpeg) bad = vips_jpegsave(out.p, partialName.constData(), "Q", 92, nullptr);
-    else if (tiff) bad = vips_tiffsave(out.p, partialName.constData(), "bigtiff", bytes > 3.5e9, "tile", TRUE, nullptr);
+    else if (tiff) bad = vips_tiffsave(out.p, partialName.constData(), "bigtiff", bytes > 3.5e9, nullptr);
     else bad = vips_pngsave(out.p, partialName.constData(), nullptr);
     if (bad || cancel.load()) {
         QFile::remove(partial);
@@ -238,11 +248,13 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     }
     json["pairs"] = pairs;
     QJsonArray sources;
+    std::array<QString, 2> hash = hashes.get();
+    if (hash[1].isEmpty()) hash[1] = hash[0];
     for (int side = 0; side < 2; ++side) {
-        const QString path = side == sourceSide ? sourcePath : target.path;
+        const bool isSource = side == sourceSide;
         sources.append(QJsonObject{{"side", side == 0 ? "blue" : "red"},
-                                   {"file", QFileInfo(path).fileName()},
-                                   {"sha256", document::Sha256OfFile(path)}});
+                                   {"file", QFileInfo(isSource ? sourcePath : target.path).fileName()},
+                                   {"sha256", hash[isSource ? 0 : 1]}});
     }
     json["sources"] = sources;
     const QString sidecar = image + QStringLiteral(".json");

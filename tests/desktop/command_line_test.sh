@@ -43,7 +43,8 @@ printf '{"format": "Tessaro alignment", "version": 1, "pairCount": 2' >"$work/cu
     fail "--apply ended with $?"
 [ "$(/usr/bin/identify -format '%wx%h' "$work/out.png")" = "40x30" ] || fail "--apply did not write the blue image's size"
 [ -s "$work/out.png.json" ] || fail "--apply wrote no JSON beside the image"
-"$tessaro" --apply "$work/a.tessaro" --output "$work/reverse.tif" --reverse "$work/blue.png" || fail "--reverse ended with $?"
+"$tessaro" --apply "$work/a.tessaro" --output "$work/reverse.tif" --reverse --interpolation lanczos "$work/blue.png" ||
+    fail "--reverse ended with $?"
 [ "$(/usr/bin/identify -format '%wx%h' "$work/reverse.tif")" = "60x30" ] || fail "--reverse did not write the red image's size"
 check() {  # check STATUS MESSAGE ARGUMENTS...: the exit status and the start of the error stream
     local want=$1 says=$2

@@ -90,7 +90,8 @@ protected:
 }  // namespace
 
 TEST_F(AlignedExport, TheRedImageLinesUpWithTheBlueOneWithinHalfAPixel) {
-    for (fullres::Interpolation interpolation : {fullres::Interpolation::Bilinear, fullres::Interpolation::Bicubic}) {
+    for (fullres::Interpolation interpolation :
+         {fullres::Interpolation::Bilinear, fullres::Interpolation::Bicubic, fullres::Interpolation::Lanczos}) {
         request.output = dir.filePath("aligned.png");
         request.interpolation = interpolation;
         int lastPercent = -1;
@@ -103,15 +104,12 @@ TEST_F(AlignedExport, TheRedImageLinesUpWithTheBlueOneWithinHalfAPixel) {
             const QPointF found = DarkCentre(aligned, d);
             EXPECT_LT(std::hypot(found.x() - d.x(), found.y() - d.y()), 0.5) << d.x() << "," << d.y();
         }
-        // Outside the red image: transparent.
+        // A flat area stays flat (the kernels' weights sum to one); outside the red image: transparent.
+        EXPECT_EQ(aligned.pixel(150, 180), 0xffffffffu);
         EXPECT_EQ(qAlpha(aligned.pixel(0, 199)), 0);
         EXPECT_EQ(lastPercent, 100);
         EXPECT_TRUE(QFile::exists(result.sidecar));
     }
-    // Lanczos is refused, not replaced by another interpolation.
-    request.interpolation = fullres::Interpolation::Lanczos;
-    EXPECT_TRUE(fullres::ExportAligned(request, {}, cancel).error.startsWith("Lanczos"));
-    request.interpolation = fullres::Interpolation::Bilinear;
     // The other way: the blue image into the red's grid.
     request.reverse = true;
     request.output = dir.filePath("reverse.jpg");
