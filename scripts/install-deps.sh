@@ -11,6 +11,8 @@ packages=(
   libeigen3-dev
   # full-resolution pixels: the aligned image exported (the tools for the benchmark's anchor)
   libvips-dev libvips-tools
+  # matching image patches: the partner snapped by correlation
+  libopencv-imgproc-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   # the sanitizer and fuzzing builds of the tests
   clang libclang-rt-14-dev

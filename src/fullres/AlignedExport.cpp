@@ -1,7 +1,5 @@
 #include "fullres/AlignedExport.h"
 
-#include <vips/vips.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,83 +10,17 @@
 #include <array>
 #include <cmath>
 #include <future>
-#include <mutex>
 
 #include "analysis/FitAnalysis.h"
 #include "document/FileHash.h"
 #include "fullres/LanczosInterpolator.h"
+#include "fullres/VipsSupport.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/Transform.h"
 
 namespace fullres {
 
 namespace {
-
-// An owned VipsImage reference.
-struct Image {
-    VipsImage* p = nullptr;
-    Image() = default;
-    explicit Image(VipsImage* image) : p(image) {}
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    Image(Image&& o) noexcept : p(o.p) { o.p = nullptr; }
-    Image& operator=(Image&& o) noexcept {
-        std::swap(p, o.p);
-        return *this;
-    }
-    ~Image() {
-        if (p) g_object_unref(p);
-    }
-};
-
-QString VipsError() {
-    QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
-    vips_error_clear();
-    if (text.contains('\n')) text = text.section('\n', 0, 0);
-    return text.isEmpty() ? QStringLiteral("the image library failed") : text;
-}
-
-void InitialiseVips() {
-    static std::once_flag once;
-    std::call_once(once, [] { VIPS_INIT("tessaro"); });
-}
-
-// The file as the canvas shows it: its camera orientation, then the alignment's mirror and turns.
-bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, bool& opaque,
-                  QString& error) {
-    Image loaded(vips_image_new_from_file(QFile::encodeName(path).constData(), "access", VIPS_ACCESS_RANDOM, nullptr));
-    if (!loaded.p) {
-        error = QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), VipsError());
-        return false;
-    }
-    Image image = std::move(loaded);
-    VipsImage* next = nullptr;
-    if (vips_autorot(image.p, &next, nullptr)) return error = VipsError(), false;
-    image = Image(next);
-    if (orientation.mirrored) {
-        if (vips_flip(image.p, &next, VIPS_DIRECTION_HORIZONTAL, nullptr)) return error = VipsError(), false;
-        image = Image(next);
-    }
-    static const VipsAngle turns[4] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
-    if (orientation.quarterTurns != 0) {
-        if (vips_rot(image.p, &next, turns[orientation.quarterTurns], nullptr)) return error = VipsError(), false;
-        image = Image(next);
-    }
-    // Eight-bit sRGB with an alpha band, so that what lies outside the source is transparent.
-    if (vips_colourspace(image.p, &next, VIPS_INTERPRETATION_sRGB, nullptr)) return error = VipsError(), false;
-    image = Image(next);
-    if (image.p->BandFmt != VIPS_FORMAT_UCHAR) {
-        if (vips_cast_uchar(image.p, &next, nullptr)) return error = VipsError(), false;
-        image = Image(next);
-    }
-    opaque = !vips_image_hasalpha(image.p);
-    if (opaque) {
-        if (vips_addalpha(image.p, &next, nullptr)) return error = VipsError(), false;
-        image = Image(next);
-    }
-    out = std::move(image);
-    return true;
-}
 
 // Image pixels of side `from` to image pixels of the other side: x' = m0 x + m1 y + m2,
 // y' = m3 x + m4 y + m5, pixel (0, 0)'s top-left corner at 0.

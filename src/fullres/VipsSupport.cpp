@@ -1,0 +1,57 @@
+#include "fullres/VipsSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
+
+namespace fullres {
+
+QString VipsError() {
+    QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
+    vips_error_clear();
+    if (text.contains('\n')) text = text.section('\n', 0, 0);
+    return text.isEmpty() ? QStringLiteral("the image library failed") : text;
+}
+
+void InitialiseVips() {
+    static std::once_flag once;
+    std::call_once(once, [] { VIPS_INIT("tessaro"); });
+}
+
+bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, bool& opaque,
+                  QString& error) {
+    Image loaded(vips_image_new_from_file(QFile::encodeName(path).constData(), "access", VIPS_ACCESS_RANDOM, nullptr));
+    if (!loaded.p) {
+        error = QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), VipsError());
+        return false;
+    }
+    Image image = std::move(loaded);
+    VipsImage* next = nullptr;
+    if (vips_autorot(image.p, &next, nullptr)) return error = VipsError(), false;
+    image = Image(next);
+    if (orientation.mirrored) {
+        if (vips_flip(image.p, &next, VIPS_DIRECTION_HORIZONTAL, nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    static const VipsAngle turns[4] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
+    if (orientation.quarterTurns != 0) {
+        if (vips_rot(image.p, &next, turns[orientation.quarterTurns], nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    // Eight-bit sRGB with an alpha band, so that what lies outside the source is transparent.
+    if (vips_colourspace(image.p, &next, VIPS_INTERPRETATION_sRGB, nullptr)) return error = VipsError(), false;
+    image = Image(next);
+    if (image.p->BandFmt != VIPS_FORMAT_UCHAR) {
+        if (vips_cast_uchar(image.p, &next, nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    opaque = !vips_image_hasalpha(image.p);
+    if (opaque) {
+        if (vips_addalpha(image.p, &next, nullptr)) return error = VipsError(), false;
+        image = Image(next);
+    }
+    out = std::move(image);
+    return true;
+}
+
+}  // namespace fullres

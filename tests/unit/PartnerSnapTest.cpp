@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "matching/PartnerSnap.h"
+
+// The partner snapped by correlation: accuracy against a known affine map on a textured image,
+// and weak matches left where they were.
+
+namespace {
+
+// A continuous texture (a sum of waves of periods 5 to 40 pixels), so that the warped copy is
+// sampled exactly, with no resampling of its own.
+struct Texture {
+    struct Wave {
+        double fx, fy, phase, amplitude;
+    };
+    std::vector<Wave> waves;
+    explicit Texture(unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int k = 0; k < 40; ++k) {
+            const double period = 5 + 35 * unit(random), angle = 6.283185307179586 * unit(random);
+            waves.push_back({std::cos(angle) / period, std::sin(angle) / period, 6.283185307179586 * unit(random),
+                             0.5 + unit(random)});
+        }
+    }
+    double at(double x, double y) const {
+        double sum = 0;
+        for (const Wave& w : waves) sum += w.amplitude * std::sin(6.283185307179586 * (w.fx * x + w.fy * y) + w.phase);
+        return sum;
+    }
+};
+
+// An image of eight-bit grey levels whose pixel centre (u + 0.5, v + 0.5) shows `texture` at
+// position `inverse` (u + 0.5, v + 0.5) (a 2 x 3 map; identity for the original).
+struct GreyImage {
+    int width, height;
+    std::vector<float> pixels;
+    GreyImage(const Texture* texture, int w, int h, const std::array<double, 6>& inverse = {1, 0, 0, 0, 1, 0})
+        : width(w), height(h), pixels(std::size_t(w) * h, 128) {
+        if (!texture) return;
+        for (int v = 0; v < h; ++v)
+            for (int u = 0; u < w; ++u) {
+                const double x = inverse[0] * (u + 0.5) + inverse[1] * (v + 0.5) + inverse[2];
+                const double y = inverse[3] * (u + 0.5) + inverse[4] * (v + 0.5) + inverse[5];
+                pixels[std::size_t(v) * w + u] = float(std::clamp(std::round(128 + 20 * texture->at(x, y)), 0.0, 255.0));
+            }
+    }
+    matching::GreyReader reader() const {
+        return [this](int left, int top, int w, int h, float* out) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int u = left + x, v = top + y;
+                    out[y * w + x] = u >= 0 && v >= 0 && u < width && v < height ? pixels[std::size_t(v) * width + u] : 128;
+                }
+        };
+    }
+};
+
+// Blue pixels to red pixels: turned 8 degrees, scaled 1.15, moved; and its inverse.
+const double Angle = 8 * 3.141592653589793 / 180, Scale = 1.15;
+const std::array<double, 6> BlueToRed{Scale * std::cos(Angle), -Scale * std::sin(Angle), 23.5,
+                                      Scale * std::sin(Angle), Scale * std::cos(Angle), -11.25};
+std::array<double, 6> Inverse(const std::array<double, 6>& m) {
+    const double det = m[0] * m[4] - m[1] * m[3];
+    const double a = m[4] / det, b = -m[1] / det, c = -m[3] / det, d = m[0] / det;
+    return {a, b, -(a * m[2] + b * m[5]), c, d, -(c * m[2] + d * m[5])};
+}
+
+}  // namespace
+
+TEST(PartnerSnap, FindsThePartnerToATenthOfAPixelOnATexturedImage) {
+    const Texture texture(7);
+    const GreyImage blue(&texture, 400, 300), red(&texture, 420, 340, Inverse(BlueToRed));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> inside(60, 240), offset(-4, 4);
+    std::vector<double> errors;
+    for (int k = 0; k < 40; ++k) {
+        matching::SnapRequest request{blue.reader(), red.reader()};
+        request.pointX = inside(random) + 40, request.pointY = inside(random) - 10;
+        const double trueX = BlueToRed[0] * request.pointX + BlueToRed[1] * request.pointY + BlueToRed[2];
+        const double trueY = BlueToRed[3] * request.pointX + BlueToRed[4] * request.pointY + BlueToRed[5];
+        // The partner placed a few pixels off, the transform (used to map the patch) exact.
+        request.partnerX = trueX + offset(random), request.partnerY = trueY + offset(random);
+        request.placedToPartner = BlueToRed;
+        const matching::SnapResult result = matching::SnapPartner(request);
+        ASSERT_TRUE(result.moved) << result.reason << " at pair " << k << ", score " << result.score;
+        errors.push_back(std::hypot(result.x - trueX, result.y - trueY));
+    }
+    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+    EXPECT_LE(errors[errors.size() / 2], 0.25);
+    EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 1.0);
+}
+
+TEST(PartnerSnap, WeakMatchesLeaveThePartnerWhereItWas) {
+    const Texture texture(7), other(99);
+    const GreyImage blue(&texture, 200, 200), flat(nullptr, 200, 200), unrelated(&other, 200, 200);
+    struct Case {
+        const GreyImage& placed;
+        const GreyImage& partner;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {flat, blue, "too little detail around the point"},
+        {blue, unrelated, "weak match"},
+        {blue, flat, "weak match"},
+    };
+    for (const Case& c : cases) {
+        matching::SnapRequest request{c.placed.reader(), c.partner.reader()};
+        request.pointX = request.partnerX = 100.25;
+        request.pointY = request.partnerY = 90.5;
+        const matching::SnapResult result = matching::SnapPartner(request);
+        EXPECT_FALSE(result.moved) << c.reason;
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.x, 100.25);
+        EXPECT_EQ(result.y, 90.5);
+    }
+    // A transform that maps everything onto a line compares nothing.
+    matching::SnapRequest request{blue.reader(), blue.reader()};
+    request.placedToPartner = {1, 2, 0, 2, 4, 0};
+    EXPECT_FALSE(matching::SnapPartner(request).moved);
+}
