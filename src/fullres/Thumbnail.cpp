@@ -3,7 +3,8 @@
 #include <vips/vips.h>
 
 #include <QFile>
-#include <mutex>
+
+#include "fullres/VipsSupport.h"
 
 namespace fullres {
 
@@ -16,8 +17,7 @@ QString TakeError() {
 }  // namespace
 
 Thumbnail ThumbnailOf(const QString& path, int maxEdge) {
-    static std::once_flag once;
-    std::call_once(once, [] { VIPS_INIT("tessaro"); });
+    InitialiseVips();
     Thumbnail result;
     const QByteArray name = QFile::encodeName(path);
     VipsImage* header = vips_image_new_from_file(name.constData(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);

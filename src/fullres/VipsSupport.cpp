@@ -15,7 +15,12 @@ QString VipsError() {
 
 void InitialiseVips() {
     static std::once_flag once;
-    std::call_once(once, [] { VIPS_INIT("tessaro"); });
+    std::call_once(once, [] {
+        VIPS_INIT("tessaro");
+        // libvips keeps recent operations, loads included, keyed by the file's name: a file
+        // changed on disk would come back as it was. Nothing here repeats an operation.
+        vips_cache_set_max(0);
+    });
 }
 
 bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, bool& opaque,

@@ -47,7 +47,10 @@ int AlignmentPoints::add(int side, double x, double y, const geometry::Parameter
 void AlignmentPoints::move(int side, int k, double x, double y) {
     PointBRx[side][k] = x;
     PointBRy[side][k] = y;
-    if (k < static_cast<int>(states.size()) && states[k].placedSide == side) states[k].placedSide = -1;
+    if (k < static_cast<int>(states.size())) {
+        if (states[k].placedSide == side) states[k].placedSide = -1;
+        states[k].snap = PairState::Snap::None;
+    }
     ++revision;
 }
 
@@ -77,6 +80,13 @@ void AlignmentPoints::setUsed(int k, bool used) {
     if (!exists(k)) return;
     states.resize(std::max(states.size(), PointBRx[0].size()));
     states[k].used = used;
+    ++revision;
+}
+
+void AlignmentPoints::setSnap(int k, PairState::Snap snap) {
+    if (!exists(k)) return;
+    states.resize(std::max(states.size(), PointBRx[0].size()));
+    states[k].snap = snap;
     ++revision;
 }
 

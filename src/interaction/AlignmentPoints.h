@@ -12,6 +12,9 @@ struct PairState {
     bool used = true;     // takes part in the fit
     int placedSide = -1;  // the side whose point was put inside its canvas because the transform
                           // placed it outside or nowhere; -1 once that point is where the user put it
+    // The last snap of this pair's partner by correlation: none since the pair was placed or
+    // moved by hand, snapped, or left where it was because the match was weak.
+    enum class Snap : unsigned char { None, Snapped, Weak } snap = Snap::None;
     bool needsAttention() const { return placedSide >= 0; }
     friend bool operator==(const PairState&, const PairState&) = default;
 };
@@ -44,6 +47,7 @@ struct AlignmentPoints {
 
     PairState state(int k) const { return k >= 0 && k < static_cast<int>(states.size()) ? states[k] : PairState{}; }
     void setUsed(int k, bool used);
+    void setSnap(int k, PairState::Snap snap);
     int usedCount() const;
     UsedPairs usedPairs() const;
 
@@ -60,7 +64,8 @@ struct AlignmentPoints {
     // nearest point inside it, and one that falls nowhere (a transform that is not finite) at its
     // centre, and the pair is marked as needing attention. Returns the new pair's number.
     int add(int side, double x, double y, const geometry::ParameterVector& parameters);
-    // Moves a point; a point that was put inside its canvas is then where the user wants it.
+    // Moves a point; a point that was put inside its canvas is then where the user wants it, and
+    // the pair's last snap no longer says where it is.
     void move(int side, int k, double x, double y);
     // Replaces every pair (states empty: all used, none needing attention).
     void assign(const std::array<std::vector<double>, 2>& x, const std::array<std::vector<double>, 2>& y,

@@ -40,12 +40,19 @@ struct PointMove {
     double fromX = 0.0, fromY = 0.0;  // canvas fractions
 };
 
+// A pair's point put down by a release: its partner may then be refined.
+struct PlacedPoint {
+    int side = 0;
+    int pair = 0;
+};
+
 // What a canvas event changed, for the window to show.
 struct Outcome {
     bool takesPress = false;                  // a press: the canvas takes the drags and the release
     std::optional<framework::MouseCursor> cursor;  // new pointer of the canvas that got the event
     std::array<bool, 2> repaint{false, false};     // canvases to repaint with background erase
     std::optional<PointMove> moved;                // or only this much of the pressed canvas
+    std::optional<PlacedPoint> placed;             // a point released inside its canvas
     bool fit = false;                         // run the best fit, which also repaints both canvases
     std::optional<NewSegment> segment;
     std::optional<int> linesBegun;            // side whose undo and clear buttons now apply

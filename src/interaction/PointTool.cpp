@@ -60,6 +60,7 @@ Outcome PointTool::release(int side, int X, int Y, const Context& context) {
         } else {
             const double x = X / static_cast<double>(S), y = Y / static_cast<double>(S);
             points_.move(side, CursorNearPoint, x, y);
+            outcome.placed = PlacedPoint{side, CursorNearPoint};
             CursorNearPoint = hoverTest(side, x, y, S).index;  // always near: the point is here
             CursorIsNormal = false;
             outcome.cursor = MouseCursor::HandOpen;

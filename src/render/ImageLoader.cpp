@@ -222,3 +222,26 @@ LoadedImage LoadImageFile(const QString& path) {
 }
 
 }  // namespace render
+
+namespace render {
+
+bool IsPictFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (IsQtFormat(QImageReader(&file).format())) return false;
+    file.seek(0);
+    return HasPictExtension(path) || LooksLikePict(file.read(1024));
+}
+
+QImage DecodePictFile(const QString& path, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return {};
+    }
+    PictResult pict = DecodePict(file.readAll(), MaxDecodedBytes);
+    error = pict.error;
+    return pict.image;
+}
+
+}  // namespace render

@@ -32,6 +32,11 @@ struct LoadedImage {
 // larger than MaxDecodedBytes are refused with a reason.
 LoadedImage LoadImageFile(const QString& path);
 
+// A PICT file (by its name or its contents), which only our own decoder reads.
+bool IsPictFile(const QString& path);
+// A PICT file's pixels at full size; null with `error` when it cannot be read.
+QImage DecodePictFile(const QString& path, QString& error);
+
 // Raises Qt's decoding limit to MaxDecodedBytes; called once at start-up.
 void AllowLargeImages();
 

@@ -54,6 +54,7 @@ QString PairsTableModel::Text(const PairRow& row, int column) {
         QStringList notes;
         if (f.needsAttention) notes << QStringLiteral("placed by Tessaro: drag it onto its feature");
         if (f.suspect) notes << QStringLiteral("suspect");
+        if (!row.snapNote.isEmpty()) notes << row.snapNote;
         return notes.join("; ");
     }
     default: return {};

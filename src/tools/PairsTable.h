@@ -13,6 +13,7 @@ struct PairRow {
     int pair = 0;  // the pair's number in the store (shown from 1)
     double blueX = 0, blueY = 0, redX = 0, redY = 0;
     analysis::PairFigures figures;
+    QString snapNote;  // what the last snap of the partner did, if anything
 };
 
 // The table's columns. Numbers are shown with two decimals and sort by value.

@@ -195,7 +195,7 @@ void WindowOverlay::importPoints(const QString& path) {
         if (answer != framework::DialogButton::Affirmative) return;
     }
     std::vector<interaction::PairState> states;
-    for (bool used : imported.points->used) states.push_back({used, -1});
+    for (bool used : imported.points->used) states.push_back({used, -1, {}});
     Points.assign(imported.points->x, imported.points->y, std::move(states));
     Tools.pointTool.forgetHover();
     noteChange();

@@ -28,7 +28,7 @@ document::Alignment WindowOverlay::currentAlignment() const {
     }
     for (int k = 0; k <= Points.upperBound(); ++k) {
         const interaction::PairState state = Points.state(k);
-        if (state == interaction::PairState{}) continue;
+        if (state.used && !state.needsAttention()) continue;
         a.pairFlags.resize(Points.upperBound() + 1);
         a.pairFlags[k] = {state.used, state.placedSide};
     }
@@ -64,7 +64,7 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     }
 
     std::vector<interaction::PairState> states;
-    for (const document::PairFlags& flags : a.pairFlags) states.push_back({flags.used, flags.placedSide});
+    for (const document::PairFlags& flags : a.pairFlags) states.push_back({flags.used, flags.placedSide, {}});
     Points.assign(a.pointX, a.pointY, std::move(states));
     for (int side = 0; side < 2; ++side) {
         Lines.assign(side, a.lines[side]);

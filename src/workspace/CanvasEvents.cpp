@@ -28,13 +28,25 @@ void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
 }
 
 void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
-    showOutcome(side, Tools.mouseUp(side, X, Y, canvasContext()));
+    const interaction::Outcome outcome = Tools.mouseUp(side, X, Y, canvasContext());
+    showOutcome(side, outcome);
+    // With Snap Partner, the partner of the point put down is refined by the pixels around both.
+    if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
+        if (snapPartner(outcome.placed->side, outcome.placed->pair) && menuBar_->checked("ImageAutoFit")) FindAlignment();
+        CVbr[0]->refresh();
+        CVbr[1]->refresh();
+        noteModelChanges();
+        refreshPairsWindow();
+    }
     // A pair added, moved or dragged off, and the fit after it: one step to undo.
     commitPairStep();
+    updateMagnifier();
 }
 
 void WindowOverlay::CVbr_MouseMove(int side, int X, int Y) {
     const interaction::Context context = canvasContext();
+    hovered_ = {double(side), X / double(std::max(CanvasSize, 1)), Y / double(std::max(CanvasSize, 1))};
+    if (magnifier_ && selectedPair_ < 0) updateMagnifier();
     if (context.mode != interaction::Navigate) {
         showOutcome(side, Tools.mouseMove(side, X, Y, context));
         return;

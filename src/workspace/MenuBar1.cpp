@@ -84,6 +84,9 @@ const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
         {"ToolsDifference", "Difference", "", "ToolsMenu", false},
         {"ToolsShowResiduals", "Show Residuals", "", "ToolsMenu", false},
         {"ToolsViewSettings", "Overlay and Residual Settings…", "", "ToolsMenu", false},
+        {"ToolsSeparator4", "-", "", "ToolsMenu", false},
+        {"ToolsMagnifier", "Magnifier", "Cmd+Shift+M", "ToolsMenu", false},
+        {"ToolsSnapPartner", "Snap Partner", "", "ToolsMenu", false},
     };
     return items;
 }

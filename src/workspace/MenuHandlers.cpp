@@ -84,4 +84,11 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("ToolsDifference", [this, &m] { setDifference(!m.checked("ToolsDifference")); });
     m.setWindowHandler("ToolsShowResiduals", [this, &m] { setResidualArrows(!m.checked("ToolsShowResiduals")); });
     m.setWindowHandler("ToolsViewSettings", [this] { showViewWindow(); });
+    m.setWindowHandler("ToolsMagnifier", [this] { showMagnifier(); });
+    m.setWindowHandler("ToolsSnapPartner", [this, &m] {
+        m.setChecked("ToolsSnapPartner", !m.checked("ToolsSnapPartner"));
+        // Read now, so that the first release does not wait for a large image.
+        if (m.checked("ToolsSnapPartner"))
+            for (int side = 0; side < 2; ++side) originalPixels(side);
+    });
 }

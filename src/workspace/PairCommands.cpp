@@ -55,6 +55,11 @@ void WindowOverlay::refreshPairsWindow() {
         row.redX = red.valid() ? red.pixelX(Points.PointBRx[1][k]) : none;
         row.redY = red.valid() ? red.pixelY(Points.PointBRy[1][k]) : none;
         row.figures = report.pairs[k];
+        switch (Points.state(k).snap) {
+        case interaction::PairState::Snap::Snapped: row.snapNote = QStringLiteral("partner snapped"); break;
+        case interaction::PairState::Snap::Weak: row.snapNote = QStringLiteral("weak match: partner not snapped"); break;
+        case interaction::PairState::Snap::None: break;
+        }
         rows.push_back(row);
     }
     pairsWindow_->showReport(report, std::move(rows));
@@ -68,6 +73,7 @@ void WindowOverlay::showPairsWindow() {
             selectedPair_ = pair;
             CVbr[0]->refresh();
             CVbr[1]->refresh();
+            updateMagnifier();
         };
         pairsWindow_->onDelete = [this](int pair) { deletePair(pair); };
     }
@@ -81,6 +87,7 @@ void WindowOverlay::selectPair(int pair) {
     selectedPair_ = Points.exists(pair) ? pair : -1;
     CVbr[0]->refresh();
     CVbr[1]->refresh();
+    updateMagnifier();
 }
 
 void WindowOverlay::afterPairEdit() {
@@ -94,6 +101,7 @@ void WindowOverlay::afterPairEdit() {
     }
     noteModelChanges();
     commitPairStep();
+    updateMagnifier();
 }
 
 void WindowOverlay::setPairUsed(int pair, bool used) {
@@ -134,6 +142,7 @@ void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
     ST[12]->setText(QString::fromStdString(s.fitResult));
     committedPairs_ = s;
     showParameters(s.parameters);
+    updateMagnifier();
 }
 
 void WindowOverlay::undoPairChange() {

@@ -49,6 +49,8 @@ WindowOverlay::~WindowOverlay() {
     // An export under way is stopped before the window it reports to goes.
     exportCancel_ = true;
     if (exportThread_.joinable()) exportThread_.join();
+    for (Originals& o : originals_)
+        if (o.reading.joinable()) o.reading.join();
 }
 
 int WindowOverlay::contentWidth() const { return content_->width(); }

@@ -31,7 +31,11 @@
 namespace framework {
 class TransientNotice;
 }
+namespace fullres {
+class OriginalPixels;
+}
 namespace tools {
+class MagnifierWindow;
 class PairsWindow;
 class ViewWindow;
 }
@@ -224,6 +228,23 @@ public:
     // "Smooth Lines": inverts its check and the smoothing of every line.
     void ToggleSmoothLines();
 
+    // ---- Full-resolution pixels: the magnifier and the partner's snap ----
+    void showMagnifier();
+    tools::MagnifierWindow* magnifier() const { return magnifier_; }
+    // The original pixels of the image a side shows, opened on first use and read whole on a
+    // thread of their own; null when the side has no image or its file cannot be read.
+    std::shared_ptr<fullres::OriginalPixels> originalPixels(int side);
+    // Waits until both sides' original pixels are read (tests, benchmarks).
+    void waitForOriginalPixels();
+    // Moves a pair's point to (x, y) image pixels of its side, as the magnifier does; `final`
+    // ends an undoable step (and, with Auto Fit, fits).
+    void movePointToPixel(int side, int pair, double x, double y, bool final);
+    // Refines the partner of the point of `side` of `pair` by correlation of the original pixels,
+    // as a release does with Tools › Snap Partner on. True when the partner moved.
+    bool snapPartner(int side, int pair);
+    // What the magnifier shows: the selected pair, else the pointer on a canvas (fractions).
+    void updateMagnifier();
+
     // The notice that Save As Image shows, for tests.
     framework::TransientNotice* notice() const { return notice_; }
     // Quit: asks about unsaved work, then ends the program with exit code 0.
@@ -303,6 +324,19 @@ private:
         bool overlay = false, difference = false, arrows = false;
     } views_;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    tools::MagnifierWindow* magnifier_ = nullptr;
+    struct Originals {
+        std::shared_ptr<fullres::OriginalPixels> pixels;
+        QString path;
+        geometry::Orientation orientation;
+        bool failed = false;
+        std::thread reading;
+    };
+    std::array<Originals, 2> originals_;
+    framework::Timer originalsTimer_;  // looks for pixels read, to show them
+    std::array<double, 3> hovered_{-1, 0, 0};  // side, fraction x, y of the pointer on a canvas
+    const render::KeptImage* shownImage(int side) const;
 
     std::thread exportThread_;
     std::atomic<bool> exportCancel_{false};

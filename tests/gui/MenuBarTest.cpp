@@ -19,7 +19,8 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     QStringList tools;
     for (QAction* a : menus[4]->menu()->actions()) tools << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "-",
-                                  "Overlay", "Difference", "Show Residuals", "Overlay and Residual Settings…"}));
+                                  "Overlay", "Difference", "Show Residuals", "Overlay and Residual Settings…", "-", "Magnifier",
+                                  "Snap Partner"}));
 
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());

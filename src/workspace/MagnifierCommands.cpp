@@ -1,0 +1,178 @@
+#include <QComboBox>
+#include <algorithm>
+#include <cmath>
+
+#include "fullres/OriginalPixels.h"
+#include "geometry/ImagePixels.h"
+#include "matching/PartnerSnap.h"
+#include "render/ImageLoader.h"
+#include "render/Rotation.h"
+#include "tools/MagnifierWindow.h"
+#include "workspace/WindowOverlay.h"
+
+// The images' own pixels: the magnifier and its sub-pixel moves, and the partner snapped by
+// correlation. The pixels are read from the original files, not from the canvas's copy.
+
+namespace {
+
+// The pixels of a PICT, which only our decoder reads, turned as the canvas shows them.
+std::shared_ptr<fullres::OriginalPixels> OpenPict(const QString& path, const geometry::Orientation& orientation) {
+    QString error;
+    QImage image = render::DecodePictFile(path, error);
+    if (image.isNull()) return nullptr;
+    if (orientation.mirrored) image = render::Reoriented(image, render::MirrorHorizontal);
+    for (int k = 0; k < orientation.quarterTurns && !image.isNull(); ++k) image = render::Reoriented(image, render::RotateRight90);
+    return image.isNull() ? nullptr : fullres::OriginalPixels::FromImage(image);
+}
+
+// Grey levels as the matching reads them: Rec. 601 luma of the pixels shown.
+matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixels) {
+    return [pixels](int left, int top, int width, int height, float* out) {
+        const QImage area = pixels->region(QRect(left, top, width, height));
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(area.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[y * width + x] = 0.299f * qRed(line[x]) + 0.587f * qGreen(line[x]) + 0.114f * qBlue(line[x]);
+        }
+    };
+}
+
+}  // namespace
+
+const render::KeptImage* WindowOverlay::shownImage(int side) const {
+    const int k = POPbr[side]->currentIndex();
+    return BRpcount[side] > 0 && k >= 0 && k < BRpcount[side] ? &BRpictures[side][k] : nullptr;
+}
+
+std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side) {
+    const render::KeptImage* image = shownImage(side);
+    if (!image || image->path.isEmpty()) return nullptr;
+    Originals& o = originals_[side];
+    if (o.path == image->path && o.orientation == image->orientation) return o.failed ? nullptr : o.pixels;
+    if (o.reading.joinable()) o.reading.join();
+    o.path = image->path;
+    o.orientation = image->orientation;
+    QString error;
+    o.pixels = render::IsPictFile(image->path) ? OpenPict(image->path, image->orientation)
+                                                : fullres::OriginalPixels::Open(image->path, image->orientation, error);
+    // Pixels of another size than the canvas's image would put points in the wrong place.
+    o.failed = !o.pixels || o.pixels->width() != image->width || o.pixels->height() != image->height;
+    if (o.failed) return nullptr;
+    // Reading a JPEG or PNG whole takes a while for a large one: on a thread, shown when done.
+    o.reading = std::thread([pixels = o.pixels] { pixels->prepare(); });
+    originalsTimer_.reset();
+    return o.pixels;
+}
+
+void WindowOverlay::waitForOriginalPixels() {
+    for (int side = 0; side < 2; ++side) {
+        originalPixels(side);
+        if (originals_[side].reading.joinable()) originals_[side].reading.join();
+    }
+    updateMagnifier();
+}
+
+void WindowOverlay::showMagnifier() {
+    if (!magnifier_) {
+        magnifier_ = new tools::MagnifierWindow(this);
+        magnifier_->readPixels = [this](int side, const QRect& area) {
+            const auto pixels = originalPixels(side);
+            return pixels && pixels->ready() ? pixels->region(area) : QImage();
+        };
+        magnifier_->onMove = [this](int side, int pair, double x, double y, bool final) {
+            movePointToPixel(side, pair, x, y, final);
+        };
+        originalsTimer_.setPeriod(100);
+        originalsTimer_.onAction = [this] {
+            bool waiting = false;
+            for (const Originals& o : originals_) waiting |= o.pixels && !o.pixels->ready() && o.pixels->error().isEmpty();
+            if (waiting) originalsTimer_.reset();
+            updateMagnifier();
+        };
+    }
+    magnifier_->show();
+    magnifier_->raise();
+    updateMagnifier();
+}
+
+void WindowOverlay::updateMagnifier() {
+    if (!magnifier_ || !magnifier_->isVisible()) return;
+    const std::array<geometry::ImageFrame, 2> frames = shownFrames();
+    std::array<double, 2> x{}, y{};
+    std::array<bool, 2> at{false, false};
+    const bool pair = Points.exists(selectedPair_);
+    if (pair) {
+        for (int side = 0; side < 2; ++side) {
+            x[side] = Points.PointBRx[side][selectedPair_], y[side] = Points.PointBRy[side][selectedPair_];
+            at[side] = true;
+        }
+    } else if (hovered_[0] >= 0) {
+        // The pointer on its canvas, and where the transform puts it on the other.
+        const int side = int(hovered_[0]);
+        x[side] = hovered_[1], y[side] = hovered_[2];
+        double ox = x[side], oy = y[side];
+        ShiftPoint(ox, oy, side, true);
+        x[1 - side] = ox, y[1 - side] = oy;
+        at = {true, true};
+    }
+    const char* names[2] = {"Blue", "Red"};
+    for (int side = 0; side < 2; ++side) {
+        tools::MagnifierWindow::Target target;
+        const geometry::ImageFrame& frame = frames[side];
+        QString caption = QString::fromLatin1(names[side]);
+        if (at[side] && frame.valid() && std::isfinite(x[side]) && std::isfinite(y[side])) {
+            target.shown = true;
+            target.x = frame.pixelX(x[side]);
+            target.y = frame.pixelY(y[side]);
+            target.pair = pair ? selectedPair_ : -1;
+            caption += QStringLiteral(" — %1, %2 px").arg(target.x, 0, 'f', 2).arg(target.y, 0, 'f', 2);
+            if (pair) caption += QStringLiteral(" (pair %1)").arg(selectedPair_ + 1);
+            const auto pixels = originalPixels(side);
+            if (!pixels && originals_[side].failed) caption += QStringLiteral(": the original file cannot be read");
+        }
+        target.caption = caption;
+        magnifier_->showTarget(side, target);
+    }
+}
+
+void WindowOverlay::movePointToPixel(int side, int pair, double x, double y, bool final) {
+    const geometry::ImageFrame frame = shownFrames()[side];
+    if (!Points.exists(pair) || !frame.valid() || !std::isfinite(x) || !std::isfinite(y)) return;
+    // Kept on the canvas, as a drag on the canvas keeps it.
+    const double fx = std::clamp(frame.fractionX(x), 0.0, 1.0), fy = std::clamp(frame.fractionY(y), 0.0, 1.0);
+    Points.move(side, pair, fx, fy);
+    if (final) {
+        afterPairEdit();
+    } else {
+        CVbr[side]->refresh();
+        noteModelChanges();
+    }
+    refreshPairsWindow();
+    updateMagnifier();
+}
+
+bool WindowOverlay::snapPartner(int side, int pair) {
+    const int other = 1 - side;
+    const std::array<geometry::ImageFrame, 2> frames = shownFrames();
+    if (!Points.exists(pair) || !frames[0].valid() || !frames[1].valid()) return false;
+    const auto placed = originalPixels(side), partner = originalPixels(other);
+    if (!placed || !partner) return false;
+    const double px = frames[side].pixelX(Points.PointBRx[side][pair]), py = frames[side].pixelY(Points.PointBRy[side][pair]);
+    matching::SnapRequest request{GreyOf(placed), GreyOf(partner)};
+    request.pointX = px, request.pointY = py;
+    request.partnerX = frames[other].pixelX(Points.PointBRx[other][pair]);
+    request.partnerY = frames[other].pixelY(Points.PointBRy[other][pair]);
+    request.placedToPartner = geometry::PixelAffine(EFvalue, side, frames[side], frames[other]);
+    // The partner may be off by a few canvas pixels: the search reaches three of them.
+    const double pixelsPerCanvasPixel = frames[other].edge() / std::max(CanvasSize, 1);
+    request.searchRadius = std::clamp(int(std::ceil(3 * pixelsPerCanvasPixel)), 8, 64);
+    const matching::SnapResult result = matching::SnapPartner(request);
+    if (!result.moved) {
+        Points.setSnap(pair, interaction::PairState::Snap::Weak);
+        return false;
+    }
+    Points.move(other, pair, std::clamp(frames[other].fractionX(result.x), 0.0, 1.0),
+                std::clamp(frames[other].fractionY(result.y), 0.0, 1.0));
+    Points.setSnap(pair, interaction::PairState::Snap::Snapped);
+    return true;
+}

@@ -1,0 +1,136 @@
+#include "gui/WindowFixture.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "fixtures/TestImages.h"
+#include "geometry/ImagePixels.h"
+#include "tools/MagnifierWindow.h"
+#include "tools/PairsWindow.h"
+
+// The images' own pixels in the window: the magnifier shows them and moves a pair's point by a
+// fraction of an image pixel, stored exactly; Snap Partner refines a partner by correlation and
+// leaves it alone where the match is weak.
+
+namespace {
+
+// A texture of waves sampled at pixel centres shifted by (dx, dy): a copy moved by a known,
+// fractional amount, with no resampling of its own.
+QImage Waves(int width, int height, double dx, double dy) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int v = 0; v < height; ++v)
+        for (int u = 0; u < width; ++u) {
+            const double x = u + 0.5 - dx, y = v + 0.5 - dy;
+            const double f = std::sin(x / 3.1) + std::sin(y / 4.3) + std::sin((x + 2 * y) / 7.7) +
+                             std::sin((3 * x - y) / 9.2) + std::sin((x * 0.37 - y * 0.81) / 1.9);
+            const int g = int(std::lround(128 + 25 * f));
+            image.setPixel(u, v, qRgb(g, g, 255 - g));
+        }
+    return image;
+}
+
+class Magnifier : public WindowFixture {
+protected:
+    // Blue: the waves; red: the same waves moved by (2.6, -1.3) image pixels, or a flat grey.
+    void openImages(bool flatRed = false) {
+        fixtures::WriteFile(dir.filePath("blue.png"), fixtures::Encode(Waves(600, 400, 0, 0), "png"));
+        QImage red = Waves(600, 400, 2.6, -1.3);
+        if (flatRed) red.fill(qRgb(128, 128, 128));
+        fixtures::WriteFile(dir.filePath("red.png"), fixtures::Encode(red, "png"));
+        open();
+        window->openImageFiles(0, {dir.filePath("blue.png")});
+        window->openImageFiles(1, {dir.filePath("red.png")});
+    }
+    void click(int side, int x, int y) {
+        window->CVbr_MouseMove(side, x, y);
+        window->CVbr_MouseDown(side, x, y);
+        window->CVbr_MouseUp(side, x, y);
+    }
+    const geometry::ImageFrame frame{600, 400};
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(Magnifier, ShowsTheOriginalPixelsAndMovesAPointByATenthOfAPixelExactly) {
+    openImages();
+    click(0, 100, 120);
+    window->selectPair(0);
+    window->showMagnifier();
+    window->waitForOriginalPixels();
+    tools::MagnifierWindow& m = *window->magnifier();
+    m.setZoom(8);
+    ASSERT_TRUE(m.target(0).shown);
+    ASSERT_EQ(m.target(0).pair, 0);
+
+    // The lens shows the file's pixels, each a square of 8 x 8, not the canvas's reduced copy.
+    const QImage lens = m.lens(0)->grab().toImage();
+    const tools::LensView view = m.view(0);
+    const QImage original(dir.filePath("blue.png"));
+    for (const QPoint at : {QPoint(40, 40), QPoint(200, 60), QPoint(90, 230)}) {
+        const int u = int(std::floor(view.imageX(at.x() + 0.5))), v = int(std::floor(view.imageY(at.y() + 0.5)));
+        EXPECT_EQ(lens.pixel(at) & 0xffffff, original.pixel(u, v) & 0xffffff) << at.x() << "," << at.y();
+    }
+
+    // Arrow keys: a tenth of an image pixel, a whole one with Shift; each stored as that pixel
+    // position's canvas fraction, and each a step to undo.
+    const double x0 = window->Points.PointBRx[0][0], y0 = window->Points.PointBRy[0][0];
+    QTest::keyClick(m.lens(0), Qt::Key_Right);
+    const double x1 = frame.fractionX(frame.pixelX(x0) + 0.1);
+    EXPECT_EQ(window->Points.PointBRx[0][0], x1);
+    EXPECT_EQ(window->Points.PointBRy[0][0], y0);
+    QTest::keyClick(m.lens(0), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(window->Points.PointBRy[0][0], frame.fractionY(frame.pixelY(y0) - 1.0));
+    EXPECT_NE(x1 * 256, std::round(x1 * 256));  // no longer on a whole canvas pixel
+    window->undoPairChange();
+    EXPECT_EQ(window->Points.PointBRy[0][0], y0);
+    EXPECT_EQ(window->Points.PointBRx[0][0], x1);
+
+    // A drag of 3 screen pixels at 8:1 moves the point 3/8 of an image pixel.
+    const double before = frame.pixelX(window->Points.PointBRx[0][0]);
+    QTest::mousePress(m.lens(0), Qt::LeftButton, {}, QPoint(128, 128));
+    QTest::mouseMove(m.lens(0), QPoint(131, 128));
+    QTest::mouseRelease(m.lens(0), Qt::LeftButton, {}, QPoint(131, 128));
+    EXPECT_NEAR(frame.pixelX(window->Points.PointBRx[0][0]) - before, 3.0 / 8, 1e-9);
+    // The lens follows the point: the crosshair stays on it.
+    EXPECT_NEAR(m.target(0).x, frame.pixelX(window->Points.PointBRx[0][0]), 1e-9);
+}
+
+TEST_F(Magnifier, FollowsThePointerWhenNoPairIsSelected) {
+    openImages();
+    window->showMagnifier();
+    window->waitForOriginalPixels();
+    window->CVbr_MouseMove(1, 64, 32);
+    const tools::MagnifierWindow& m = *window->magnifier();
+    ASSERT_TRUE(m.target(1).shown);
+    EXPECT_EQ(m.target(1).pair, -1);
+    EXPECT_DOUBLE_EQ(m.target(1).x, frame.pixelX(64.0 / window->CanvasSize));
+    EXPECT_DOUBLE_EQ(m.target(1).y, frame.pixelY(32.0 / window->CanvasSize));
+    // The other side: where the transform (here the identity) puts the pointer.
+    EXPECT_DOUBLE_EQ(m.target(0).x, m.target(1).x);
+}
+
+TEST_F(Magnifier, SnapPartnerRefinesThePartnerOrLeavesAWeakMatchAlone) {
+    for (const bool flat : {false, true}) {
+        openImages(flat);
+        window->menus().choose("ToolsSnapPartner");
+        window->showPairsWindow();
+        click(0, 128, 100);
+        const double blueX = frame.pixelX(window->Points.PointBRx[0][0]), blueY = frame.pixelY(window->Points.PointBRy[0][0]);
+        const double redX = frame.pixelX(window->Points.PointBRx[1][0]), redY = frame.pixelY(window->Points.PointBRy[1][0]);
+        const QString note = window->pairsWindow()->model()->rows().at(0).snapNote;
+        if (!flat) {
+            // The red copy is the blue image moved by (2.6, -1.3).
+            EXPECT_LT(std::hypot(redX - (blueX + 2.6), redY - (blueY - 1.3)), 0.2) << redX - blueX << "," << redY - blueY;
+            EXPECT_EQ(note, "partner snapped");
+        } else {
+            // Placed through the transform, the identity, and left there.
+            EXPECT_NEAR(redX, blueX, 1e-9);
+            EXPECT_NEAR(redY, blueY, 1e-9);
+            EXPECT_EQ(note, "weak match: partner not snapped");
+        }
+        window.reset();
+    }
+}
