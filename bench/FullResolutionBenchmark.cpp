@@ -9,11 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "BenchSupport.h"
 #include "fullres/AlignedExport.h"
+#include "fullres/OriginalPixels.h"
+#include "matching/PartnerSnap.h"
 #include "render/ImageLoader.h"
 
 namespace {
@@ -82,6 +86,69 @@ void VipsAffineCommand(benchmark::State& state) {
         if (QProcess::execute("vips", arguments) != 0) state.SkipWithError("the vips command failed or is missing");
 }
 BENCHMARK(VipsAffineCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Snap Partner's accuracy on a photograph and a copy turned 7 degrees and scaled 1.12 by the
+// `vips affine` command (bicubic): 300 points at random, each partner placed up to 3 pixels off,
+// snapped through the exact transform. The photograph is TESSARO_BENCH_PHOTO when set (a real
+// one: OpenCV's sample aloeL.jpg was used), else the synthetic one. Counters: the median and
+// 90th percentile error of the snapped partners in pixels, the share snapped; time per snap.
+void SnapPartnerOnAPhotograph(benchmark::State& state) {
+    Files& f = Shared();
+    const QString photo = qEnvironmentVariableIsSet("TESSARO_BENCH_PHOTO") ? qEnvironmentVariable("TESSARO_BENCH_PHOTO") : f.photo;
+    const QString warped = f.dir.filePath("warped.png");
+    const double angle = 7 * 3.141592653589793 / 180, scale = 1.12;
+    const double a = scale * std::cos(angle), b = -scale * std::sin(angle), c = scale * std::sin(angle), d = a;
+    if (QProcess::execute("vips", {"affine", photo, warped, QStringLiteral("%1 %2 %3 %4").arg(a, 0, 'g', 17).arg(b, 0, 'g', 17).arg(c, 0, 'g', 17).arg(d, 0, 'g', 17),
+                                   "--interpolate", "bicubic"}) != 0) {
+        state.SkipWithError("the vips command failed or is missing");
+        return;
+    }
+    QString error;
+    const auto placed = fullres::OriginalPixels::Open(photo, {}, error), partner = fullres::OriginalPixels::Open(warped, {}, error);
+    if (!placed || !partner || !placed->prepare() || !partner->prepare()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    // `vips affine` maps pixel indices (centres) by the matrix, and places the output's bounding box
+    // at 0: continuous positions X = A x + t with t found from the corners.
+    const double cornersX[4] = {0, a * placed->width(), b * placed->height(), a * placed->width() + b * placed->height()};
+    const double cornersY[4] = {0, c * placed->width(), d * placed->height(), c * placed->width() + d * placed->height()};
+    const double left = std::floor(*std::min_element(cornersX, cornersX + 4)), top = std::floor(*std::min_element(cornersY, cornersY + 4));
+    const std::array<double, 6> map{a, b, 0.5 - 0.5 * (a + b) - left, c, d, 0.5 - 0.5 * (c + d) - top};
+    auto grey = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
+        return [pixels](int x, int y, int w, int h, float* out) {
+            const QImage area = pixels->region(QRect(x, y, w, h));
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col) out[row * w + col] = float(qGray(area.pixel(col, row)));
+        };
+    };
+    std::vector<double> errors;
+    int tried = 0;
+    std::mt19937 random(5);
+    for (auto _ : state) {
+        errors.clear();
+        tried = 0;
+        std::uniform_real_distribution<double> px(40, placed->width() - 40), py(40, placed->height() - 40), off(-3, 3);
+        for (int k = 0; k < 300; ++k) {
+            matching::SnapRequest r{grey(placed), grey(partner)};
+            r.pointX = px(random), r.pointY = py(random);
+            const double tx = map[0] * r.pointX + map[1] * r.pointY + map[2], ty = map[3] * r.pointX + map[4] * r.pointY + map[5];
+            r.partnerX = tx + off(random), r.partnerY = ty + off(random);
+            r.placedToPartner = map;
+            ++tried;
+            const matching::SnapResult result = matching::SnapPartner(r);
+            if (result.moved) errors.push_back(std::hypot(result.x - tx, result.y - ty));
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    if (!errors.empty()) {
+        state.counters["median_px"] = errors[errors.size() / 2];
+        state.counters["p90_px"] = errors[errors.size() * 9 / 10];
+    }
+    state.counters["snapped"] = double(errors.size()) / std::max(tried, 1);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 300);
+}
+BENCHMARK(SnapPartnerOnAPhotograph)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // 10,000 pairs, a point dragged with "Auto Fit" off (with the repaint it asks for), a release with
 // Auto Fit and 100 pairs to both canvases repainted, the full repaint of both canvases holding
 // 2 x 10,001 segments (with the transform unchanged and changed), and an overlay following a
-// dragged point. "kept:1" paints from the kept pictures, "kept:0" paints everything from scratch
+// dragged point, the magnifier following the pointer, a release with Snap Partner.
+// "kept:1" paints from the kept pictures, "kept:0" paints everything from scratch
 // as before they were kept: the two side by side.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "tools/MagnifierWindow.h"
 #include "workspace/WindowOverlay.h"
 
 namespace {
@@ -182,6 +184,56 @@ void OverlayFollowingADraggedPoint(benchmark::State& state) {
     w.ClearAlignmentPoints();
 }
 
+// The pointer moved over the blue canvas in navigate mode with the magnifier showing the original
+// pixels around it on both sides, each lens read and painted at once ("zoom:0": the magnifier
+// closed, the hover alone: the anchor).
+void MagnifierFollowingThePointer(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(2);
+    const int zoom = int(state.range(0));
+    if (zoom > 0) {
+        w.showMagnifier();
+        w.waitForOriginalPixels();
+        w.magnifier()->setZoom(zoom);
+    }
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        w.CVbr_MouseMove(0, 300 + (i & 63), 400 + ((i >> 6) & 63));
+        if (zoom > 0) {
+            // Painted into a picture of each lens, as the screen would be.
+            benchmark::DoNotOptimize(w.magnifier()->lens(0)->grab());
+            benchmark::DoNotOptimize(w.magnifier()->lens(1)->grab());
+        }
+    }
+    if (zoom > 0) w.magnifier()->hide();
+}
+
+// A release in Define Alignment with Auto Fit and 100 pairs, with Snap Partner off (0) and on (1):
+// on, the partner is matched in the original pixels and fitted again.
+void ReleaseWithSnapPartner(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(0);
+    w.waitForOriginalPixels();
+    if (state.range(0) != 0) w.menus().choose("ToolsSnapPartner");
+    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int x = 102 + (i % 2) * 3;
+        w.CVbr_MouseMove(0, x, 102);
+        w.CVbr_MouseDown(0, x, 102);
+        ++i;
+        state.ResumeTiming();
+        w.CVbr_MouseUp(0, 102 + (i % 2) * 3, 102);
+        QApplication::processEvents();
+    }
+    if (state.range(0) != 0) w.menus().choose("ToolsSnapPartner");
+    w.ClearAlignmentPoints();
+}
+
 }  // namespace
 
 BENCHMARK(GhostUpdate)->Unit(benchmark::kMicrosecond);
@@ -194,5 +246,7 @@ BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseWithAutoFitAnd100Pairs)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlayFollowingADraggedPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(MagnifierFollowingThePointer)->ArgName("zoom")->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReleaseWithSnapPartner)->ArgName("snap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }
