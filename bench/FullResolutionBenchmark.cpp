@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "fixtures/PictWriter.h"
+#include "fixtures/TestImages.h"
 #include "fullres/AlignedExport.h"
 #include "fullres/OriginalPixels.h"
 #include "matching/PartnerSnap.h"
@@ -49,6 +52,44 @@ void OpenA300MegapixelJpeg(benchmark::State& state) {
     state.counters["peak_MB"] = PeakResidentMB();
 }
 BENCHMARK(OpenA300MegapixelJpeg)->Unit(benchmark::kMillisecond);
+
+// Small files declaring 16000 x 16000 pixels, each opened with the peak resident memory measured
+// from just before it: a GIF of 61 bytes (a 3 x 2 image on a 16000 x 16000 screen), a one-bit
+// PNG, and a PICT whose frame is that large (a bitmap of 2000 x 100 in its corner).
+void OpenATinyFileDeclaringAHugeImage(benchmark::State& state) {
+    Files& f = Shared();
+    QString path;
+    switch (state.range(0)) {
+    case 0: {
+        QByteArray gif = fixtures::ThreeByTwoGif();
+        gif[6] = char(16000 & 255), gif[7] = char(16000 >> 8), gif[8] = char(16000 & 255), gif[9] = char(16000 >> 8);
+        fixtures::WriteFile(path = f.dir.filePath("screen.gif"), gif);
+        break;
+    }
+    case 1:
+        path = f.dir.filePath("one-bit.png");
+        QProcess::execute("vips", {"black", f.dir.filePath("black.v"), "16000", "16000"});
+        QProcess::execute("vips", {"pngsave", f.dir.filePath("black.v"), path, "--bitdepth", "1"});
+        QFile::remove(f.dir.filePath("black.v"));
+        break;
+    default: {
+        PictWriter pict(2, QRect(0, 0, 16000, 16000));
+        QImage bits(2000, 100, QImage::Format_RGB32);
+        bits.fill(Qt::white);
+        for (int y = 0; y < 100; ++y) bits.setPixel((y * 37) % 2000, y, qRgb(0, 0, 0));
+        pict.bitmap(bits, {0, 0}, 250);
+        fixtures::WriteFile(path = f.dir.filePath("frame.pict"), pict.finish());
+    }
+    }
+    state.SetLabel(QStringLiteral("%1, %2 bytes").arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size()).toStdString());
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    for (auto _ : state) {
+        const render::LoadedImage loaded = render::LoadImageFile(path);
+        if (loaded.image.isNull()) state.SkipWithError(qPrintable(loaded.error));
+    }
+    state.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(OpenATinyFileDeclaringAHugeImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Red = the photograph, blue its own size; the red image turned 5 degrees and scaled 1.1.
 fullres::ExportRequest Request(const Files& f) {

@@ -1,5 +1,7 @@
 #include "render/FileChecks.h"
 
+#include "render/GifLzw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -114,9 +116,18 @@ FileInspection InspectGif(Bytes d) {
             // A frame reaching past the screen widens what the decoder draws on.
             result.width = std::max<std::int64_t>(result.width, LittleEndian16(d, at) + std::int64_t{LittleEndian16(d, at + 4)});
             result.height = std::max<std::int64_t>(result.height, LittleEndian16(d, at + 2) + std::int64_t{LittleEndian16(d, at + 6)});
+            const std::int64_t pixels = std::int64_t{LittleEndian16(d, at + 4)} * LittleEndian16(d, at + 6);
             const unsigned char flags = d[at + 8];
             at += 9;
             if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+            // Compressed data that stops before the image's last pixel, with its sub-blocks
+            // closed properly, is shown by readers as if whole.
+            if (at < d.size() && !result.damage) {
+                GifLzw data(d, at);
+                if (data.count(pixels) < pixels)
+                    result.damage = data.invalid() ? "its compressed data holds an impossible code"
+                                                   : "its compressed data stops before the image's last row";
+            }
             broken = ++at > d.size() || !SkipSubBlocks(d, at);  // LZW code size, then the data
             anImage = !broken;
         } else {

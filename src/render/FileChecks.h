@@ -11,6 +11,8 @@ namespace render {
 struct FileInspection {
     std::int64_t width = -1, height = -1;  // -1 when the file does not say
     bool cutShort = false;
+    // The file is whole but its data is not: why, for the user (null when it is sound).
+    const char* damage = nullptr;
 };
 
 // `format` is Qt's name of the format: "jpeg", "png", "gif" or "bmp"; other formats are not

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "render/FileChecks.h"
+#include "render/GifReduced.h"
 #include "render/PictDecoder.h"
 
 namespace render {
@@ -127,6 +128,16 @@ LoadedImage LoadReduced(const QString& path, const QByteArray& format) {
     return {thumbnail.image, thumbnail.size, {}};
 }
 
+LoadedImage LoadReducedGif(std::span<const uchar> data, QSize size) {
+    const QSize kept = KeptSize(size);
+    QString error;
+    QImage image = DecodeGifReduced(data, (kept * 2).boundedTo(size), error);
+    if (image.isNull()) return Refused(QStringLiteral("The GIF data cannot be decoded (%1).").arg(error));
+    image = Kept(std::move(image));
+    if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
+    return {image, size, {}};
+}
+
 LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArray& format) {
     const FileInspection inspection = InspectImageFile(format.toStdString(), data);
     if (OverTheLimit(inspection.width, inspection.height)) {
@@ -140,6 +151,12 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
         return LoadReduced(file.fileName(), format);
     if (inspection.cutShort)
         return Refused(QStringLiteral("The %1 data is incomplete (the file was cut short).").arg(QString::fromLatin1(format.toUpper())));
+    if (inspection.damage)
+        return Refused(QStringLiteral("The %1 data is damaged (%2).").arg(QString::fromLatin1(format.toUpper()), QString::fromLatin1(inspection.damage)));
+    // A GIF's screen is held whole by every decoder, however small its image: a large one is
+    // decoded here straight into a copy twice the kept size, then reduced smoothly.
+    if (format == "gif" && double(inspection.width) * double(inspection.height) > ReadWholeUpTo)
+        return LoadReducedGif(data, QSize(int(inspection.width), int(inspection.height)));
 
     file.seek(0);
     QImageReader reader(&file, format);
@@ -175,12 +192,15 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
 LoadedImage LoadPict(std::span<const uchar> data) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                                      static_cast<qsizetype>(data.size()));
-    PictResult pict = DecodePict(bytes, MaxDecodedBytes);
+    // A picture of more pixels than a whole decode may hold is decoded straight into a copy
+    // twice the kept size, then reduced smoothly, as a large GIF is.
+    const QSize frame = PictFrameSize(bytes);
+    const bool large = frame.isValid() && double(frame.width()) * double(frame.height()) > ReadWholeUpTo;
+    PictResult pict = DecodePict(bytes, MaxDecodedBytes, large ? 2 * KeptEdgeFor(KeptRatio()) : 0);
     if (pict.image.isNull()) return Refused(pict.error);
-    const QSize size = pict.image.size();
     QImage kept = Kept(std::move(pict.image));
     if (kept.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
-    return {kept, size, {}};
+    return {kept, pict.size, {}};
 }
 
 }  // namespace
@@ -239,7 +259,13 @@ QImage DecodePictFile(const QString& path, QString& error) {
         error = file.errorString();
         return {};
     }
-    PictResult pict = DecodePict(file.readAll(), MaxDecodedBytes);
+    const QByteArray bytes = file.readAll();
+    const QSize frame = PictFrameSize(bytes);
+    if (frame.isValid() && double(frame.width()) * double(frame.height()) > ReadWholeUpTo) {
+        error = QStringLiteral("the picture is too large to read whole");
+        return {};
+    }
+    PictResult pict = DecodePict(bytes, MaxDecodedBytes);
     error = pict.error;
     return pict.image;
 }

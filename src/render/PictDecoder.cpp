@@ -178,22 +178,38 @@ const uchar* ReadPackedRow(ByteReader& in, int rowBytes, std::size_t* size) {
     return in.bytes(*size);
 }
 
-// How a source rectangle is drawn into a destination rectangle of the picture: picture pixel
-// (x, y) shows source pixel (sourceX(x), sourceY(y)), the nearest one when the sizes differ.
+// How a source rectangle is drawn into a destination rectangle of the picture: canvas pixel
+// (x, y) shows source pixel (sourceX(x), sourceY(y)), the nearest one when the sizes differ. The
+// canvas is the frame, or a reduced copy of it: its pixel x then shows the frame pixel nearest
+// its centre, frameX(x).
 struct Placement {
     Rect frame, src, dst;
+    int canvasWidth = 0, canvasHeight = 0;  // 0: the frame's own size
 
     bool empty() const { return src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0; }
-    // The picture pixels covered: [x0, x1) x [y0, y1).
-    int x0() const { return std::max(0, dst.left - frame.left); }
-    int x1() const { return std::min(frame.width(), dst.right - frame.left); }
-    int y0() const { return std::max(0, dst.top - frame.top); }
-    int y1() const { return std::min(frame.height(), dst.bottom - frame.top); }
-    qint64 sourceX(int x) const {
-        return src.left + (qint64{x} + frame.left - dst.left) * src.width() / dst.width();
+    int width() const { return canvasWidth > 0 ? canvasWidth : frame.width(); }
+    int height() const { return canvasHeight > 0 ? canvasHeight : frame.height(); }
+    qint64 frameX(int x) const { return FrameOf(x, width(), frame.width()); }
+    qint64 frameY(int y) const { return FrameOf(y, height(), frame.height()); }
+    // The canvas pixels covered: [x0, x1) x [y0, y1).
+    int x0() const { return FirstShowing(std::max(0, dst.left - frame.left), width(), frame.width()); }
+    int x1() const { return FirstShowing(std::min(frame.width(), dst.right - frame.left), width(), frame.width()); }
+    int y0() const { return FirstShowing(std::max(0, dst.top - frame.top), height(), frame.height()); }
+    int y1() const { return FirstShowing(std::min(frame.height(), dst.bottom - frame.top), height(), frame.height()); }
+    qint64 sourceX(int x) const { return src.left + (frameX(x) + frame.left - dst.left) * src.width() / dst.width(); }
+    qint64 sourceY(int y) const { return src.top + (frameY(y) + frame.top - dst.top) * src.height() / dst.height(); }
+
+private:
+    // The frame pixel under the centre of canvas pixel c (itself when the sizes agree).
+    static qint64 FrameOf(int c, int canvas, int frame) {
+        return canvas == frame ? c : (2 * qint64{c} + 1) * frame / (2 * qint64{canvas});
     }
-    qint64 sourceY(int y) const {
-        return src.top + (qint64{y} + frame.top - dst.top) * src.height() / dst.height();
+    // The first canvas pixel whose frame pixel is at or past f: (2c + 1) frame >= 2 f canvas.
+    static int FirstShowing(qint64 f, int canvas, int frame) {
+        if (canvas == frame) return static_cast<int>(std::clamp<qint64>(f, 0, canvas));
+        const qint64 numerator = 2 * f * canvas - frame, denominator = 2 * qint64{frame};
+        const qint64 c = numerator <= 0 ? -((-numerator) / denominator) : (numerator + denominator - 1) / denominator;
+        return static_cast<int>(std::clamp<qint64>(c, 0, canvas));
     }
 };
 
@@ -386,7 +402,7 @@ void ReadBitsOpcode(ByteReader& in, int opcode, QImage& canvas, const Rect& fram
         if (regionSize < 2) Fail(QStringLiteral("A mask region has an impossible size."));
         in.skip(static_cast<std::size_t>(regionSize) - 2);
     }
-    const Placement placement{frame, src, dst};
+    const Placement placement{frame, src, dst, canvas.width(), canvas.height()};
     const Sampling keep = SampleOf(placement, header.bounds);
     const QImage kept = ReadPixels(in, header, indexed ? &table : nullptr, direct, keep);
     PlaceSampled(canvas, placement, kept, keep, header.bounds);
@@ -443,7 +459,7 @@ void ReadQuickTime(ByteReader& in, QImage& canvas, const Rect& frame) {
     const Rect bounds{0, 0, jpeg.height(), jpeg.width()};
     const Rect dst{placeY + frame.top, placeX + frame.left, placeY + frame.top + jpeg.height(),
                    placeX + frame.left + jpeg.width()};
-    Place(canvas, Placement{frame, bounds, dst}, jpeg, 0, 0);
+    Place(canvas, Placement{frame, bounds, dst, canvas.width(), canvas.height()}, jpeg, 0, 0);
 }
 
 void SkipPixPattern(ByteReader& in) {
@@ -512,7 +528,7 @@ void SkipOpcode(ByteReader& in, int opcode, Version version) {
     }
 }
 
-QImage Decode(const QByteArray& data, qint64 maxImageBytes) {
+QImage Decode(const QByteArray& data, qint64 maxImageBytes, int maxEdge, QSize* size) {
     Version version;
     qsizetype start;
     if (ProbeAt(data, 512, &version)) {
@@ -528,7 +544,15 @@ QImage Decode(const QByteArray& data, qint64 maxImageBytes) {
     const Rect frame = ReadRect(in);
     if (static_cast<qint64>(frame.width()) * frame.height() * 4 > maxImageBytes)
         Fail(QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(frame.width()).arg(frame.height()));
-    QImage canvas(frame.width(), frame.height(), QImage::Format_RGB32);
+    *size = QSize(frame.width(), frame.height());
+    // Decoded straight into a reduced copy when asked: each copy pixel shows the nearest frame pixel.
+    QSize canvasSize = *size;
+    const int longer = std::max(frame.width(), frame.height());
+    if (maxEdge > 0 && longer > maxEdge) {
+        canvasSize = QSize(std::max(1, int(qint64{frame.width()} * maxEdge / longer)),
+                           std::max(1, int(qint64{frame.height()} * maxEdge / longer)));
+    }
+    QImage canvas(canvasSize, QImage::Format_RGB32);
     if (canvas.isNull()) Fail(QStringLiteral("Not enough memory for the picture."));
     canvas.fill(Qt::white);
 
@@ -557,18 +581,35 @@ QImage Decode(const QByteArray& data, qint64 maxImageBytes) {
 
 }  // namespace
 
+QSize PictFrameSize(const QByteArray& data) {
+    Version version;
+    const qsizetype start = ProbeAt(data, 512, &version) ? 512 : ProbeAt(data, 0, &version) ? 0 : -1;
+    if (start < 0 || data.size() < start + 10) return {};
+    try {
+        ByteReader in(reinterpret_cast<const uchar*>(data.constData()), static_cast<std::size_t>(data.size()),
+                      static_cast<std::size_t>(start));
+        in.u16();
+        const Rect frame = ReadRect(in);
+        return QSize(frame.width(), frame.height());
+    } catch (const PictError&) {
+        return {};
+    }
+}
+
 bool LooksLikePict(const QByteArray& data) {
     Version version;
     return ProbeAt(data, 512, &version) || ProbeAt(data, 0, &version);
 }
 
-PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes) {
+PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes, int maxEdge) {
     try {
-        return PictResult{Decode(data, maxImageBytes), {}};
+        PictResult result;
+        result.image = Decode(data, maxImageBytes, maxEdge, &result.size);
+        return result;
     } catch (const PictError& error) {
-        return PictResult{{}, error.message};
+        return PictResult{{}, {}, error.message};
     } catch (const std::bad_alloc&) {
-        return PictResult{{}, QStringLiteral("Not enough memory for the picture.")};
+        return PictResult{{}, {}, QStringLiteral("Not enough memory for the picture.")};
     }
 }
 

@@ -13,13 +13,19 @@ namespace render {
 // Whether the data starts like a PICT picture, with or without the 512-byte file header.
 bool LooksLikePict(const QByteArray& data);
 
+// The picture's frame size as its header gives it; invalid when it is no PICT.
+QSize PictFrameSize(const QByteArray& data);
+
 struct PictResult {
     QImage image;  // 32 bits per pixel; null when the picture could not be read
+    QSize size;    // the picture's own size (its frame)
     QString error;
 };
 
 // Decodes a PICT file. Every length and count is checked against the data; a picture whose
-// frame needs more than maxImageBytes decoded is refused.
-PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes);
+// frame needs more than maxImageBytes decoded is refused. With maxEdge, a larger picture is
+// decoded straight into a copy of that longer edge (each pixel the nearest of the picture's),
+// so that memory stays bounded.
+PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes, int maxEdge = 0);
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include "fixtures/PictWriter.h"
 #include "fixtures/TestImages.h"
 #include "gui/QtPrinters.h"
+#include "render/GifReduced.h"
 #include "render/ImageLoader.h"
 #include "render/PictDecoder.h"
 
@@ -479,5 +480,82 @@ TEST_F(ImageFiles, PictRowsTooShortForTheirPixelsAreRefused) {
             render::LoadImageFile(write(QString(c.name) + ".pict", QByteArray(whole).replace(at, lastRow.size(), c.row)));
         EXPECT_TRUE(loaded.image.isNull()) << c.name;
         EXPECT_TRUE(loaded.error.contains("fewer pixels than the picture is wide")) << c.name << ": " << loaded.error.toStdString();
+    }
+}
+
+namespace {
+// Every pixel its own index of 256 colours, at random: long LZW codes, a dictionary filled and
+// started again.
+QImage RandomIndexed(int width, int height) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i) table << qRgb(i, (i * 7) & 255, 255 - i);
+    image.setColorTable(table);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525 + 1013904223;
+            // Runs as well as noise, so that long dictionary entries are used too.
+            image.setPixel(x, y, (x / 7 + y / 5) % 3 == 0 ? 9 : (state >> 24));
+        }
+    return image;
+}
+}  // namespace
+
+// A GIF's compressed data is checked to hold every pixel: whole files of every shape open with
+// their pixels, one whose data stops half way (its sub-blocks closed properly) is refused.
+TEST_F(ImageFiles, GifDataMustHoldEveryPixel) {
+    const QImage indexed = RandomIndexed(150, 120);
+    for (const bool interlaced : {false, true}) {
+        const render::LoadedImage loaded =
+            render::LoadImageFile(write("whole.gif", fixtures::Gif(indexed, indexed.size(), {}, interlaced)));
+        ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+        EXPECT_EQ(Differences(loaded.image, indexed.convertToFormat(QImage::Format_RGB32)), QStringList{});
+        // Our own decoder of large screens, asked for a copy of the screen's own size, agrees.
+        const QByteArray gif = fixtures::Gif(indexed, indexed.size(), {}, interlaced);
+        QString error;
+        const QImage ours = render::DecodeGifReduced({reinterpret_cast<const uchar*>(gif.constData()), std::size_t(gif.size())},
+                                                     indexed.size(), error);
+        EXPECT_EQ(Differences(ours, indexed.convertToFormat(QImage::Format_RGB32)), QStringList{}) << error.toStdString();
+    }
+    const QByteArray whole = fixtures::Gif(indexed, indexed.size());
+    const std::vector<qsizetype> blocks = fixtures::GifDataBlocks(whole);
+    ASSERT_GT(blocks.size(), 4u);
+    const QByteArray cut = whole.left(blocks[blocks.size() / 2]) + QByteArray("\0;", 2);
+    const render::LoadedImage loaded = render::LoadImageFile(write("cut.gif", cut));
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_EQ(loaded.error, "The GIF data is damaged (its compressed data stops before the image's last row).");
+}
+
+// A GIF screen or a PICT frame of more pixels than a whole decode may hold is decoded straight
+// into a reduced copy: what it shows lands in its place.
+TEST_F(ImageFiles, LargeGifScreensAndPictFramesOpenReduced) {
+    QImage red(64, 64, QImage::Format_Indexed8);
+    red.setColorTable({qRgb(220, 20, 20)});
+    red.fill(0);
+    PictWriter pict(2, QRect(0, 0, 9000, 8000));
+    QImage black(3000, 2000, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    pict.bitmap(black, {3000, 3000}, 375);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QPointF inside;  // a point of the frame well inside what is drawn
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"screen.gif", fixtures::Gif(red, QSize(9000, 8000), {4500, 4000}), {4532, 4032}, qRgb(220, 20, 20)},
+        {"frame.pict", pict.finish(), {4500, 4000}, qRgb(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const render::LoadedImage loaded = render::LoadImageFile(write(c.name, c.data));
+        ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.size, QSize(9000, 8000));
+        EXPECT_EQ(loaded.image.size(), QSize(1024, 910));
+        const double scale = 1024.0 / 9000;
+        EXPECT_EQ(loaded.image.pixel(int(c.inside.x() * scale), int(c.inside.y() * scale)), c.colour);
+        EXPECT_EQ(loaded.image.pixel(100, 100), qRgb(255, 255, 255));
+        EXPECT_EQ(loaded.image.pixel(1000, 900), qRgb(255, 255, 255));
     }
 }
