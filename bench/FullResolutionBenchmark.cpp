@@ -53,6 +53,43 @@ void OpenA300MegapixelJpeg(benchmark::State& state) {
 }
 BENCHMARK(OpenA300MegapixelJpeg)->Unit(benchmark::kMillisecond);
 
+// The 300-megapixel JPEG's original pixels read for the magnifier and the snap (decoded whole
+// once, into a temporary file), then a lens of 256 x 256 pixels read; and the same JPEG
+// exported through a rotation to a TIFF. Peak resident memory measured from just before each.
+void ReadA300MegapixelJpegsOriginalPixels(benchmark::State& state) {
+    Files& f = Shared();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    for (auto _ : state) {
+        QString error;
+        const auto pixels = fullres::OriginalPixels::Open(f.huge, {}, error);
+        if (!pixels || !pixels->prepare()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        benchmark::DoNotOptimize(pixels->region(QRect(10000, 7000, 256, 256)));
+    }
+    state.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(ReadA300MegapixelJpegsOriginalPixels)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void ExportA300MegapixelJpeg(benchmark::State& state) {
+    Files& f = Shared();
+    fullres::ExportRequest r;
+    r.alignment.images[0] = {{{f.huge, "", 20000, 15000, "", {}}}, 0};
+    r.alignment.images[1] = {{{f.huge, "", 20000, 15000, "", {}}}, 0};
+    r.alignment.parameters[geometry::RRotate] = 5;
+    r.output = f.dir.filePath("huge-aligned.tif");
+    std::atomic<bool> cancel{false};
+    std::ofstream("/proc/self/clear_refs") << "5";
+    for (auto _ : state) {
+        const fullres::ExportResult result = fullres::ExportAligned(r, {}, cancel);
+        if (!result.ok) state.SkipWithError(qPrintable(result.error));
+    }
+    state.counters["peak_MB"] = PeakResidentMB();
+    QFile::remove(r.output);
+}
+BENCHMARK(ExportA300MegapixelJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // Small files declaring 16000 x 16000 pixels, each opened with the peak resident memory measured
 // from just before it: a GIF of 61 bytes (a 3 x 2 image on a 16000 x 16000 screen), a one-bit
 // PNG, and a PICT whose frame is that large (a bitmap of 2000 x 100 in its corner).
