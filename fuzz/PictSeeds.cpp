@@ -1,4 +1,5 @@
-// Writes one small valid PICT file of each kind into the folder given.
+// Writes one small valid PICT file of each kind into the folder given, and, into a second folder
+// when given, small valid files for the structure checks (GIFs whose data the checks decode).
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,8 +9,8 @@
 #include "fixtures/TestImages.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pict_seeds FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: pict_seeds FOLDER [CHECKS-FOLDER]\n");
         return 2;
     }
     QDir().mkpath(argv[1]);
@@ -48,6 +49,20 @@ int main(int argc, char** argv) {
         PictWriter w(2, QRect(0, 0, 16, 16));
         w.quickTimeJpeg(fixtures::Encode(fixtures::Quadrants(16, 16), "JPEG"), {16, 16});
         save(w);
+    }
+    if (argc == 3) {
+        QDir().mkpath(argv[2]);
+        const QDir checks(argv[2]);
+        QImage gif(24, 10, QImage::Format_Indexed8);
+        gif.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)});
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 24; ++x) gif.setPixel(x, y, (x * x + y) % 4);
+        fixtures::WriteFile(checks.filePath("plain.gif"), fixtures::Gif(gif, gif.size()));
+        fixtures::WriteFile(checks.filePath("interlaced.gif"), fixtures::Gif(gif, {40, 20}, {3, 4}, true));
+        fixtures::WriteFile(checks.filePath("small.gif"), fixtures::ThreeByTwoGif());
+        fixtures::WriteFile(checks.filePath("a.png"), fixtures::Encode(small, "PNG"));
+        fixtures::WriteFile(checks.filePath("a.jpg"), fixtures::Encode(small, "JPEG"));
+        fixtures::WriteFile(checks.filePath("a.bmp"), fixtures::Encode(small, "BMP"));
     }
     std::printf("%d seeds written\n", n);
     return 0;

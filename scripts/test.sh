@@ -27,10 +27,10 @@ if command -v clang++ >/dev/null; then
         -DTESSARO_BUILD_FUZZERS=ON -DTESSARO_BUILD_TESTS=OFF -DTESSARO_BUILD_BENCHMARKS=OFF
   cmake --build build-fuzz --parallel 2 --target pict_fuzzer pict_seeds file_checks_fuzzer
   rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
-  build-fuzz/fuzz/pict_seeds build-fuzz/corpus
+  rm -rf build-fuzz/checks-corpus && mkdir -p build-fuzz/checks-corpus
+  build-fuzz/fuzz/pict_seeds build-fuzz/corpus build-fuzz/checks-corpus
   build-fuzz/fuzz/pict_fuzzer build-fuzz/corpus -max_total_time=60 -rss_limit_mb=2048 \
       -print_final_stats=1 2>&1 | tail -n 6
-  rm -rf build-fuzz/checks-corpus && mkdir -p build-fuzz/checks-corpus
   build-fuzz/fuzz/file_checks_fuzzer build-fuzz/checks-corpus -max_total_time=30 -rss_limit_mb=2048 \
       -print_final_stats=1 2>&1 | tail -n 6
 else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pairs table in a real X window under a private Xvfb: open it with Ctrl+T, drag a point and
 # see its residual change; uncheck a pair's "use in fit" and see the fit change; drag a pair off
-# the canvas and bring it back with Undo Pair Change (Ctrl+Alt+Z).
+# the canvas and bring it back with Undo Pair Change (Ctrl+Alt+Z); the magnifier on the selected
+# pair, its point nudged with the arrow keys.
 # Usage: pairs_test.sh TESSARO OUTPUT-DIR
 set -u
 tessaro=$1 out=$2
@@ -71,4 +72,22 @@ marked() {
 marked placed || fail "no marker where the fourth pair was placed"
 marked deleted && fail "the marker is still there after dragging it off the canvas"
 marked undone || fail "Undo Pair Change did not bring the deleted pair back"
-echo "PASS: the pairs table followed a drag, a pair left out changed the fit, a deleted pair came back with undo"
+
+# The magnifier (Ctrl+Shift+M) follows the pair selected in the table: its blue lens shows the
+# image around the point; Shift+Right nudges the point a whole image pixel, and the lens, which
+# stays on the point, shows the pixels moved.
+xdotool windowfocus --sync "$window" key ctrl+shift+m
+dialog '^Magnifier$'
+magnifier=$dialog
+xdotool windowmove --sync "$magnifier" 1100 500 sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$magnifier" | sed 's/^/M_/')"
+lens="200x200+$((M_X + 40))+$((M_Y + 40))"
+shot magnified
+before=$(crop magnified "$lens" lens)
+[ "$(/usr/bin/convert "$out/magnified-lens.png" -format '%k' info:)" -gt 20 ] || fail "the lens shows no image"
+xdotool mousemove $((M_X + 100)) $((M_Y + 100)) click 1 sleep 0.3
+for step in 1 2 3; do xdotool key shift+Right sleep 0.2; done
+xdotool mousemove $((X + 600)) $((top + 700)) sleep 0.5
+shot nudged
+[ "$(crop nudged "$lens" lens)" != "$before" ] || fail "the lens did not follow the nudged point"
+echo "PASS: the pairs table followed a drag, a pair left out changed the fit, a deleted pair came back with undo, the magnifier nudged a point"
