@@ -174,6 +174,7 @@ TEST_F(ImageFiles, EveryFileGetsTheTruth) {
     const QByteArray cutJpeg = jpeg.left(jpeg.size() * 4 / 5);
     ASSERT_TRUE(cutJpeg.contains(QByteArray("\xFF\xDA", 2)));  // cut inside the image data
     const QByteArray bmp = fixtures::Encode(fixtures::Gradient(40, 30), "BMP");
+    const QByteArray tiff = fixtures::Encode(fixtures::Gradient(200, 150), "TIFF");
     QByteArray bmpOffsetPastEnd = bmp;
     PutLE32(bmpOffsetPastEnd, 10, static_cast<quint32>(bmp.size() + 100));
     PictWriter pict(2, QRect(0, 0, 8, 8));
@@ -197,6 +198,7 @@ TEST_F(ImageFiles, EveryFileGetsTheTruth) {
         {"truncated.jpg", cutJpeg, Refused, "cut short"},
         {"truncated.png", png.left(png.size() - 30), Refused, "cut short"},
         {"truncated.gif", fixtures::ThreeByTwoGif().left(55), Refused, "cut short"},
+        {"truncated.tif", tiff.left(tiff.size() / 2), Refused, "cannot be decoded"},
         {"truncated.bmp", bmp.left(bmp.size() - 200), Refused, "cut short"},
         {"offset-past-end.bmp", bmpOffsetPastEnd, Refused, "cut short"},
         {"16000-no-data.bmp", BmpDeclaring(16000, 16000), Refused, "cut short"},
