@@ -138,13 +138,9 @@ void FullRepaintOfBothCanvasesWithAllLines(benchmark::State& state) {
     w.keepCanvasPictures = true;
 }
 
-// 100 pairs placed; each round a point picked up and released a little aside: the fit, then both
-// canvases repainted (the press not counted).
-void ReleaseWithAutoFitAnd100Pairs(benchmark::State& state) {
-    Fixture& f = Shared();
-    WindowOverlay& w = *f.window;
-    w.keepCanvasPictures = state.range(0) != 0;
-    f.mode(0);
+// 100 pairs placed (their red points a little off); each round a point picked up and released a
+// little aside: the fit, then both canvases repainted (the press not counted).
+void TimeReleasesAmong100Pairs(benchmark::State& state, WindowOverlay& w) {
     for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
     for (int k = 0; k < 100; ++k) w.Points.PointBRx[1][k] += 0.002 * ((k * 7) % 5);
     int i = 0;
@@ -159,6 +155,14 @@ void ReleaseWithAutoFitAnd100Pairs(benchmark::State& state) {
         QApplication::processEvents();
     }
     w.ClearAlignmentPoints();
+}
+
+void ReleaseWithAutoFitAnd100Pairs(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    w.keepCanvasPictures = state.range(0) != 0;
+    f.mode(0);
+    TimeReleasesAmong100Pairs(state, w);
     w.keepCanvasPictures = true;
 }
 
@@ -218,20 +222,8 @@ void ReleaseWithSnapPartner(benchmark::State& state) {
     f.mode(0);
     w.waitForOriginalPixels();
     if (state.range(0) != 0) w.menus().choose("ToolsSnapPartner");
-    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
-    int i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int x = 102 + (i % 2) * 3;
-        w.CVbr_MouseMove(0, x, 102);
-        w.CVbr_MouseDown(0, x, 102);
-        ++i;
-        state.ResumeTiming();
-        w.CVbr_MouseUp(0, 102 + (i % 2) * 3, 102);
-        QApplication::processEvents();
-    }
+    TimeReleasesAmong100Pairs(state, w);
     if (state.range(0) != 0) w.menus().choose("ToolsSnapPartner");
-    w.ClearAlignmentPoints();
 }
 
 }  // namespace
