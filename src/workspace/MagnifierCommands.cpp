@@ -49,7 +49,8 @@ std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side)
     if (!image || image->path.isEmpty()) return nullptr;
     Originals& o = originals_[side];
     if (o.path == image->path && o.orientation == image->orientation) return o.failed ? nullptr : o.pixels;
-    if (o.reading.joinable()) o.reading.join();
+    // Another image is shown now: its read goes on aside, the window never waits for it.
+    if (o.reading.joinable()) earlierReads_.push_back(std::move(o.reading));
     o.path = image->path;
     o.orientation = image->orientation;
     QString error;

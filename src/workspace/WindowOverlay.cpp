@@ -51,6 +51,7 @@ WindowOverlay::~WindowOverlay() {
     if (exportThread_.joinable()) exportThread_.join();
     for (Originals& o : originals_)
         if (o.reading.joinable()) o.reading.join();
+    for (std::thread& read : earlierReads_) read.join();
 }
 
 int WindowOverlay::contentWidth() const { return content_->width(); }

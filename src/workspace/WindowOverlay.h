@@ -334,6 +334,7 @@ private:
         std::thread reading;
     };
     std::array<Originals, 2> originals_;
+    std::vector<std::thread> earlierReads_;  // reads of images no longer shown, left to finish
     framework::Timer originalsTimer_;  // looks for pixels read, to show them
     std::array<double, 3> hovered_{-1, 0, 0};  // side, fraction x, y of the pointer on a canvas
     const render::KeptImage* shownImage(int side) const;
