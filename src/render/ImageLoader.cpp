@@ -13,6 +13,7 @@
 #include <span>
 
 #include "render/FileChecks.h"
+#include "render/BmpReduced.h"
 #include "render/GifReduced.h"
 #include "render/PictDecoder.h"
 
@@ -108,8 +109,11 @@ private:
 };
 
 // Formats that can be read a few rows at a time, or reduced in the decoder: any size opens.
-// Images of more pixels than this are read that way even when Qt could decode them whole.
-constexpr double ReadWholeUpTo = 64.0 * 1024 * 1024;
+// Images of more pixels than this are read that way even when Qt could decode them whole, so
+// that opening one never takes more than about 300 MB (Qt's readers hold 4 to 5 bytes a pixel).
+constexpr double ReadWholeUpTo = 40.0 * 1024 * 1024;
+// Qt's GIF reader holds the screen twice over and more (about 10 bytes a pixel).
+constexpr double ReadGifWholeUpTo = 16.0 * 1024 * 1024;
 bool ReadInPieces(const QByteArray& format) { return format == "jpeg" || format == "png" || format == "tiff"; }
 
 // A size so large that only reading in pieces opens it, with data enough to hold it: no
@@ -155,8 +159,20 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
         return Refused(QStringLiteral("The %1 data is damaged (%2).").arg(QString::fromLatin1(format.toUpper()), QString::fromLatin1(inspection.damage)));
     // A GIF's screen is held whole by every decoder, however small its image: a large one is
     // decoded here straight into a copy twice the kept size, then reduced smoothly.
-    if (format == "gif" && double(inspection.width) * double(inspection.height) > ReadWholeUpTo)
+    const double pixels = double(inspection.width) * double(inspection.height);
+    if (format == "gif" && pixels > ReadGifWholeUpTo)
         return LoadReducedGif(data, QSize(int(inspection.width), int(inspection.height)));
+    // An uncompressed BMP too: only the rows the copy shows are read (others go to Qt's reader).
+    if (format == "bmp" && pixels > ReadWholeUpTo) {
+        const QSize size(int(inspection.width), int(inspection.height));
+        QString error;
+        QImage image = DecodeBmpReduced(data, file, (KeptSize(size) * 2).boundedTo(size), error);
+        if (!image.isNull()) {
+            image = Kept(std::move(image));
+            if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
+            return {image, size, {}};
+        }
+    }
 
     file.seek(0);
     QImageReader reader(&file, format);

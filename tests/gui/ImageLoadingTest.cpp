@@ -10,6 +10,7 @@
 #include "fixtures/PictWriter.h"
 #include "fixtures/TestImages.h"
 #include "gui/QtPrinters.h"
+#include "render/BmpReduced.h"
 #include "render/GifReduced.h"
 #include "render/ImageLoader.h"
 #include "render/PictDecoder.h"
@@ -529,9 +530,58 @@ TEST_F(ImageFiles, GifDataMustHoldEveryPixel) {
     EXPECT_EQ(loaded.error, "The GIF data is damaged (its compressed data stops before the image's last row).");
 }
 
-// A GIF screen or a PICT frame of more pixels than a whole decode may hold is decoded straight
-// into a reduced copy: what it shows lands in its place.
-TEST_F(ImageFiles, LargeGifScreensAndPictFramesOpenReduced) {
+namespace {
+// A BMP of 32 bits with bit masks (version 3 header, masks after it), rows from the top:
+// pixel (x, y) = alpha 255, red x * 40, green y * 60, blue 7.
+QByteArray MaskedTopDownBmp(int width, int height) {
+    QByteArray bmp("BM");
+    auto u32 = [&](quint32 v) { for (int k = 0; k < 4; ++k) bmp.append(char(v >> (8 * k))); };
+    auto u16 = [&](quint16 v) { bmp.append(char(v & 255)).append(char(v >> 8)); };
+    const quint32 offset = 14 + 40 + 12;
+    u32(offset + 4u * width * height), u32(0), u32(offset);
+    u32(40), u32(width), u32(quint32(-height)), u16(1), u16(32), u32(3), u32(4u * width * height), u32(0), u32(0), u32(0), u32(0);
+    u32(0x0000FF00), u32(0x00FF0000), u32(0xFF000000);  // red, green, blue masks: a shuffled layout
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) u32(quint32(x * 40) << 8 | quint32(y * 60) << 16 | 7u << 24);
+    return bmp;
+}
+}  // namespace
+
+// Our reader of large uncompressed BMPs, asked for a copy of the bitmap's own size, gives the
+// pixels Qt's reader gives, for every layout it reads.
+TEST_F(ImageFiles, LargeBmpsAreReadRowByRowAsQtReadsThem) {
+    QImage mono(37, 11, QImage::Format_Mono);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 37; ++x) mono.setPixel(x, y, (x * y + x) % 3 == 0);
+    const QImage indexed = RandomIndexed(45, 13);
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"1 bit", fixtures::Encode(mono, "BMP")},
+        {"8 bits", fixtures::Encode(indexed, "BMP")},
+        {"24 bits", fixtures::Encode(fixtures::Gradient(41, 17), "BMP")},
+        {"32 bits with masks, top down", MaskedTopDownBmp(6, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("a.bmp", c.data);
+        QImage qt(path);
+        ASSERT_FALSE(qt.isNull());
+        qt = qt.convertToFormat(QImage::Format_RGB32);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString error;
+        const QImage ours = render::DecodeBmpReduced({reinterpret_cast<const uchar*>(c.data.constData()), std::size_t(c.data.size())},
+                                                     file, qt.size(), error);
+        EXPECT_EQ(Differences(ours, qt), QStringList{}) << error.toStdString();
+    }
+}
+
+// A GIF screen, a PICT frame or a BMP of more pixels than a whole decode may hold is decoded
+// straight into a reduced copy: what it shows lands in its place.
+TEST_F(ImageFiles, LargeGifScreensPictFramesAndBmpsOpenReduced) {
     QImage red(64, 64, QImage::Format_Indexed8);
     red.setColorTable({qRgb(220, 20, 20)});
     red.fill(0);
@@ -545,9 +595,15 @@ TEST_F(ImageFiles, LargeGifScreensAndPictFramesOpenReduced) {
         QPointF inside;  // a point of the frame well inside what is drawn
         QRgb colour;
     };
+    QImage bitmap(9000, 8000, QImage::Format_Mono);
+    bitmap.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    bitmap.fill(0);
+    for (int y = 3000; y < 5000; ++y)
+        for (int x = 3000; x < 6000; ++x) bitmap.setPixel(x, y, 1);
     const Case cases[] = {
         {"screen.gif", fixtures::Gif(red, QSize(9000, 8000), {4500, 4000}), {4532, 4032}, qRgb(220, 20, 20)},
         {"frame.pict", pict.finish(), {4500, 4000}, qRgb(0, 0, 0)},
+        {"scan.bmp", fixtures::Encode(bitmap, "BMP"), {4500, 4000}, qRgb(0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
