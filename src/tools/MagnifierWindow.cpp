@@ -2,10 +2,14 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 namespace tools {
@@ -82,6 +86,15 @@ protected:
         default: QWidget::keyPressEvent(event); return;
         }
     }
+    // The wheel steps through the zooms: 1:1, 2:1, 4:1, 8:1.
+    void wheelEvent(QWheelEvent* event) override {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps == 0) return;
+        int zoom = window_->zoom();
+        for (int k = 0; k < std::abs(steps); ++k) zoom = steps > 0 ? std::min(8, zoom * 2) : std::max(1, zoom / 2);
+        window_->setZoom(zoom);
+        event->accept();
+    }
     void focusInEvent(QFocusEvent*) override { update(); }
     void focusOutEvent(QFocusEvent*) override { update(); }
 
@@ -119,7 +132,7 @@ MagnifierWindow::MagnifierWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
     zoomRow->addWidget(new QLabel(QStringLiteral("Zoom"), this));
     zoomRow->addWidget(zoom_);
     zoomRow->addStretch(1);
-    zoomRow->addWidget(new QLabel(QStringLiteral("Drag a pair's point, or nudge it with the arrow keys"), this));
+    zoomRow->addWidget(new QLabel(QStringLiteral("Drag a pair's point, or click and nudge it with the arrow keys"), this));
     grid->addLayout(zoomRow, 2, 0, 1, 2);
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this] {
         for (Lens* lens : lenses_) lens->update();

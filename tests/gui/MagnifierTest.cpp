@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "fixtures/TestImages.h"
@@ -110,6 +111,31 @@ TEST_F(Magnifier, FollowsThePointerWhenNoPairIsSelected) {
     EXPECT_DOUBLE_EQ(m.target(1).y, frame.pixelY(32.0 / window->CanvasSize));
     // The other side: where the transform (here the identity) puts the pointer.
     EXPECT_DOUBLE_EQ(m.target(0).x, m.target(1).x);
+}
+
+TEST_F(Magnifier, TheLensFollowsADragOnTheCanvasAndTheWheelZooms) {
+    openImages();
+    click(0, 100, 120);
+    window->selectPair(0);
+    window->showMagnifier();
+    tools::MagnifierWindow& m = *window->magnifier();
+    window->CVbr_MouseMove(0, 100, 120);
+    window->CVbr_MouseDown(0, 100, 120);
+    window->CVbr_MouseDrag(0, 110, 125);
+    EXPECT_DOUBLE_EQ(m.target(0).x, frame.pixelX(110.0 / window->CanvasSize));  // during the drag
+    window->CVbr_MouseUp(0, 110, 125);
+
+    ASSERT_EQ(m.zoom(), 4);
+    QWheelEvent in(QPointF(128, 128), m.lens(0)->mapToGlobal(QPointF(128, 128)), {}, QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.lens(0), &in);
+    EXPECT_EQ(m.zoom(), 8);
+    QApplication::sendEvent(m.lens(0), &in);
+    EXPECT_EQ(m.zoom(), 8);  // the most
+    QWheelEvent out(QPointF(128, 128), m.lens(0)->mapToGlobal(QPointF(128, 128)), {}, QPoint(0, -360), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.lens(0), &out);
+    EXPECT_EQ(m.zoom(), 1);
 }
 
 TEST_F(Magnifier, SnapPartnerRefinesThePartnerOrLeavesAWeakMatchAlone) {
