@@ -142,7 +142,8 @@ fullres::ExportRequest Request(const Files& f) {
 
 void ExportTo24MegapixelTiff(benchmark::State& state) {
     Files& f = Shared();
-    const fullres::ExportRequest request = Request(f);
+    fullres::ExportRequest request = Request(f);
+    request.interpolation = static_cast<fullres::Interpolation>(state.range(0));
     std::atomic<bool> cancel{false};
     for (auto _ : state) {
         const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
@@ -150,7 +151,8 @@ void ExportTo24MegapixelTiff(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakResidentMB();
 }
-BENCHMARK(ExportTo24MegapixelTiff)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// interpolation: 0 bilinear (the anchor's), 1 bicubic, 2 Lanczos.
+BENCHMARK(ExportTo24MegapixelTiff)->ArgName("interpolation")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The anchor: `vips affine` with a matrix of the same size of work (a 5 degree turn and 1.1).
 void VipsAffineCommand(benchmark::State& state) {
