@@ -196,11 +196,7 @@ void SnapPartnerOnAPhotograph(benchmark::State& state) {
     const double left = std::floor(*std::min_element(cornersX, cornersX + 4)), top = std::floor(*std::min_element(cornersY, cornersY + 4));
     const std::array<double, 6> map{a, b, 0.5 - 0.5 * (a + b) - left, c, d, 0.5 - 0.5 * (c + d) - top};
     auto grey = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
-        return [pixels](int x, int y, int w, int h, float* out) {
-            const QImage area = pixels->region(QRect(x, y, w, h));
-            for (int row = 0; row < h; ++row)
-                for (int col = 0; col < w; ++col) out[row * w + col] = float(qGray(area.pixel(col, row)));
-        };
+        return [pixels](int x, int y, int w, int h, float* out) { pixels->grey(QRect(x, y, w, h), out); };
     };
     std::vector<double> errors;
     int tried = 0;

@@ -81,7 +81,8 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     Image in;
     bool opaque = true;
     if (!OpenOriented(sourcePath, request.sourceOverride.isEmpty() ? source.orientation : geometry::Orientation{}, in,
-                      opaque, result.error))
+                      result.error) ||
+        !ToSrgbWithAlpha(in, opaque, result.error))
         return result;
     // The mapping is fixed by the recorded sizes; an image given instead is scaled onto them.
     const std::array<double, 6> m = PixelMapping(a, sourceSide);

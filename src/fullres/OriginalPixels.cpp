@@ -7,17 +7,11 @@
 namespace fullres {
 
 struct OriginalPixels::Vips {
-    Image image;  // eight-bit sRGB with alpha
+    Image image;  // eight-bit sRGB, transparency over white
 };
 
 namespace {
 constexpr QRgb Beyond = 0xff808080;
-
-// Alpha over white, as the canvas shows a transparent image.
-QRgb OverWhite(const VipsPel* p) {
-    const int a = p[3], w = 255 - a;
-    return qRgb((p[0] * a + 255 * w + 127) / 255, (p[1] * a + 255 * w + 127) / 255, (p[2] * a + 255 * w + 127) / 255);
-}
 }  // namespace
 
 std::shared_ptr<OriginalPixels> OriginalPixels::Open(const QString& path, const geometry::Orientation& orientation,
@@ -25,8 +19,8 @@ std::shared_ptr<OriginalPixels> OriginalPixels::Open(const QString& path, const 
     InitialiseVips();
     std::shared_ptr<OriginalPixels> pixels(new OriginalPixels);
     pixels->vips_ = std::make_unique<Vips>();
-    bool opaque = true;
-    if (!OpenOriented(path, orientation, pixels->vips_->image, opaque, error)) return nullptr;
+    if (!OpenOriented(path, orientation, pixels->vips_->image, error) || !ToSrgbOverWhite(pixels->vips_->image, error))
+        return nullptr;
     pixels->width_ = pixels->vips_->image.p->Xsize;
     pixels->height_ = pixels->vips_->image.p->Ysize;
     return pixels;
@@ -78,16 +72,22 @@ QImage OriginalPixels::region(const QRect& area) {
     VipsRegion* region = vips_region_new(vips_->image.p);
     VipsRect rect{inside.x(), inside.y(), inside.width(), inside.height()};
     if (vips_region_prepare(region, &rect) == 0) {
-        for (int y = 0; y < rect.height; ++y) {
-            const VipsPel* p = VIPS_REGION_ADDR(region, rect.left, rect.top + y);
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(rect.top + y - area.y())) + (rect.left - area.x());
-            for (int x = 0; x < rect.width; ++x, p += 4) line[x] = OverWhite(p);
-        }
+        CopyRgb(VIPS_REGION_ADDR(region, rect.left, rect.top), VIPS_REGION_LSKIP(region), vips_->image.p->Bands, out,
+                inside.translated(-area.topLeft()));
     } else {
         vips_error_clear();
     }
     g_object_unref(region);
     return out;
+}
+
+void OriginalPixels::grey(const QRect& area, float* out) {
+    const QImage pixels = region(area);
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            *out++ = 0.299f * qRed(line[x]) + 0.587f * qGreen(line[x]) + 0.114f * qBlue(line[x]);
+    }
 }
 
 }  // namespace fullres

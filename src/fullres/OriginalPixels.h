@@ -37,6 +37,8 @@ public:
     // The pixels of `area`, in image pixels; what lies beyond the image is mid grey. 32 bits,
     // opaque (transparency shown over white, as on the canvas). Prepares first when needed.
     QImage region(const QRect& area);
+    // The same as grey levels (Rec. 601 luma, 0 to 255), row after row into `out`, for matching.
+    void grey(const QRect& area, float* out);
 
 private:
     OriginalPixels() = default;

@@ -8,21 +8,13 @@
 
 namespace fullres {
 
-namespace {
-QString TakeError() {
-    QString text = QString::fromUtf8(vips_error_buffer()).trimmed();
-    vips_error_clear();
-    return text.section('\n', 0, 0);
-}
-}  // namespace
-
 Thumbnail ThumbnailOf(const QString& path, int maxEdge) {
     InitialiseVips();
     Thumbnail result;
     const QByteArray name = QFile::encodeName(path);
     VipsImage* header = vips_image_new_from_file(name.constData(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (!header) {
-        result.error = TakeError();
+        result.error = VipsError();
         return result;
     }
     // The size as shown: a camera's orientation may swap the edges.
@@ -35,50 +27,24 @@ Thumbnail ThumbnailOf(const QString& path, int maxEdge) {
     // fail-on: damaged data is an error, not grey rows.
     if (vips_thumbnail(name.constData(), &small, maxEdge, "height", maxEdge, "size", VIPS_SIZE_DOWN, "fail_on",
                        VIPS_FAIL_ON_WARNING, nullptr)) {
-        result.error = TakeError();
+        result.error = VipsError();
         return result;
     }
-    VipsImage* rgb = nullptr;
-    int failed = vips_colourspace(small, &rgb, VIPS_INTERPRETATION_sRGB, nullptr);
-    g_object_unref(small);
-    VipsImage* flat = nullptr;
-    if (!failed) {
-        if (vips_image_hasalpha(rgb)) {
-            VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
-            failed = vips_flatten(rgb, &flat, "background", white, nullptr);
-            vips_area_unref(VIPS_AREA(white));
-            g_object_unref(rgb);
-        } else {
-            flat = rgb;
-        }
-    }
-    VipsImage* bytes = nullptr;
-    if (!failed) {
-        failed = vips_cast_uchar(flat, &bytes, nullptr);
-        g_object_unref(flat);
-    }
-    if (failed) {
-        result.error = TakeError();
+    Image bytes(small);
+    QString error;
+    if (!ToSrgbOverWhite(bytes, error)) {
+        result.error = error;
         return result;
     }
     std::size_t length = 0;
-    void* memory = vips_image_write_to_memory(bytes, &length);
-    const int width = vips_image_get_width(bytes), height = vips_image_get_height(bytes);
-    const int bands = vips_image_get_bands(bytes);
-    g_object_unref(bytes);
+    void* memory = vips_image_write_to_memory(bytes.p, &length);
     if (!memory) {
-        result.error = TakeError();
+        result.error = VipsError();
         return result;
     }
+    const int width = bytes.p->Xsize, height = bytes.p->Ysize, bands = bytes.p->Bands;
     QImage image(width, height, QImage::Format_RGB32);
-    const auto* in = static_cast<const unsigned char*>(memory);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = in + (std::size_t(y) * width + x) * bands;
-            line[x] = bands >= 3 ? qRgb(p[0], p[1], p[2]) : qRgb(p[0], p[0], p[0]);
-        }
-    }
+    CopyRgb(static_cast<const VipsPel*>(memory), std::size_t(width) * bands, bands, image, image.rect());
     g_free(memory);
     result.image = image;
     return result;

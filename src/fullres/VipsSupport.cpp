@@ -23,8 +23,7 @@ void InitialiseVips() {
     });
 }
 
-bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, bool& opaque,
-                  QString& error) {
+bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, QString& error) {
     Image loaded(vips_image_new_from_file(QFile::encodeName(path).constData(), "access", VIPS_ACCESS_RANDOM, nullptr));
     if (!loaded.p) {
         error = QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), VipsError());
@@ -43,20 +42,52 @@ bool OpenOriented(const QString& path, const geometry::Orientation& orientation,
         if (vips_rot(image.p, &next, turns[orientation.quarterTurns], nullptr)) return error = VipsError(), false;
         image = Image(next);
     }
-    // Eight-bit sRGB with an alpha band, so that what lies outside the source is transparent.
+    out = std::move(image);
+    return true;
+}
+
+namespace {
+bool Srgb8(Image& image, QString& error) {
+    VipsImage* next = nullptr;
     if (vips_colourspace(image.p, &next, VIPS_INTERPRETATION_sRGB, nullptr)) return error = VipsError(), false;
     image = Image(next);
     if (image.p->BandFmt != VIPS_FORMAT_UCHAR) {
         if (vips_cast_uchar(image.p, &next, nullptr)) return error = VipsError(), false;
         image = Image(next);
     }
+    return true;
+}
+}  // namespace
+
+bool ToSrgbWithAlpha(Image& image, bool& opaque, QString& error) {
+    if (!Srgb8(image, error)) return false;
     opaque = !vips_image_hasalpha(image.p);
     if (opaque) {
+        VipsImage* next = nullptr;
         if (vips_addalpha(image.p, &next, nullptr)) return error = VipsError(), false;
         image = Image(next);
     }
-    out = std::move(image);
     return true;
+}
+
+bool ToSrgbOverWhite(Image& image, QString& error) {
+    if (!Srgb8(image, error)) return false;
+    if (!vips_image_hasalpha(image.p)) return true;
+    VipsImage* next = nullptr;
+    VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+    const int failed = vips_flatten(image.p, &next, "background", white, nullptr);
+    vips_area_unref(VIPS_AREA(white));
+    if (failed) return error = VipsError(), false;
+    image = Image(next);
+    return Srgb8(image, error);  // flattening may leave another format
+}
+
+void CopyRgb(const VipsPel* first, std::size_t lineBytes, int bands, QImage& out, const QRect& into) {
+    for (int y = 0; y < into.height(); ++y) {
+        const VipsPel* p = first + lineBytes * std::size_t(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(into.top() + y)) + into.left();
+        for (int x = 0; x < into.width(); ++x, p += bands) line[x] = bands >= 3 ? qRgb(p[0], p[1], p[2]) : qRgb(p[0], p[0], p[0]);
+    }
 }
 
 }  // namespace fullres

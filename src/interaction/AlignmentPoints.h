@@ -16,6 +16,8 @@ struct PairState {
     // moved by hand, snapped, or left where it was because the match was weak.
     enum class Snap : unsigned char { None, Snapped, Weak } snap = Snap::None;
     bool needsAttention() const { return placedSide >= 0; }
+    // Used and where the user put it: nothing to draw or record beyond its points.
+    bool ordinary() const { return used && !needsAttention(); }
     friend bool operator==(const PairState&, const PairState&) = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include "render/ReducedCopy.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -31,13 +33,6 @@ struct Channel {
         return static_cast<int>((v * 255 + top / 2) / top);
     }
 };
-
-// Which bitmap row or column each pixel of the copy shows: the nearest to its centre.
-std::vector<int> Nearest(int bitmap, int copy) {
-    std::vector<int> source(static_cast<std::size_t>(copy));
-    for (int c = 0; c < copy; ++c) source[c] = static_cast<int>((2 * qint64{c} + 1) * bitmap / (2 * qint64{copy}));
-    return source;
-}
 
 }  // namespace
 
@@ -98,13 +93,13 @@ QImage DecodeBmpReduced(std::span<const uchar> d, QIODevice& file, QSize size, Q
         error = QStringLiteral("the file was cut short");
         return {};
     }
-    QImage copy(size, QImage::Format_RGB32);
+    QImage copy(size, QImage::Format_ARGB32);
     if (copy.isNull()) {
         error = QStringLiteral("not enough memory");
         return {};
     }
-    const std::vector<int> rows = Nearest(static_cast<int>(height), size.height());
-    const std::vector<int> columns = Nearest(static_cast<int>(width), size.width());
+    const std::vector<int> rows = ImagePixelsShown(static_cast<int>(height), size.height());
+    const std::vector<int> columns = ImagePixelsShown(static_cast<int>(width), size.width());
     // Read, not touched in place: a mapped file's neighbouring pages would come in with each row.
     std::vector<uchar> row(stride);
     const uchar* line = row.data();
@@ -125,10 +120,7 @@ QImage DecodeBmpReduced(std::span<const uchar> d, QIODevice& file, QSize size, Q
             case 24: out[c] = qRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]); break;
             default: {
                 const std::uint32_t pixel = bitCount == 16 ? Le16({line, stride}, 2 * x) : Le32({line, stride}, 4 * x);
-                const int a = alpha.mask ? alpha.of(pixel) : 255;
-                // Transparency shown over white, as for every image.
-                auto over = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
-                out[c] = qRgb(over(red.of(pixel)), over(green.of(pixel)), over(blue.of(pixel)));
+                out[c] = qRgba(red.of(pixel), green.of(pixel), blue.of(pixel), alpha.mask ? alpha.of(pixel) : 255);
             }
             }
         }

@@ -4,19 +4,13 @@
 #include <vector>
 
 #include "render/GifLzw.h"
+#include "render/ReducedCopy.h"
 
 namespace render {
 
 namespace {
 
 int LittleEndian16(std::span<const uchar> d, std::size_t at) { return d[at] | d[at + 1] << 8; }
-
-// Which of the copy's rows or columns shows each screen row or column (-1: none): the nearest.
-std::vector<int> Slots(int screen, int copy) {
-    std::vector<int> slot(static_cast<std::size_t>(screen), -1);
-    for (int c = 0; c < copy; ++c) slot[static_cast<std::size_t>((2 * qint64{c} + 1) * screen / (2 * qint64{copy}))] = c;
-    return slot;
-}
 
 // The row of an interlaced image that its r-th stored row is: every 8th from 0, every 8th from
 // 4, every 4th from 2, every 2nd from 1.
@@ -81,7 +75,9 @@ QImage DecodeGifReduced(std::span<const uchar> d, QSize size, QString& error) {
         }
         copy.fill(Qt::white);
         if (width == 0 || height == 0) return copy;
-        const std::vector<int> rows = Slots(screenHeight, size.height()), columns = Slots(screenWidth, size.width());
+        // Pixels arrive in the image's order: which copy pixel, if any, shows each.
+        const std::vector<int> rows = CopyPixelShowing(screenHeight, size.height());
+        const std::vector<int> columns = CopyPixelShowing(screenWidth, size.width());
         const bool interlaced = flags & 0x40;
         GifLzw data(d, at);
         const qint64 pixels = qint64{width} * height;

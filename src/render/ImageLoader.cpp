@@ -115,6 +115,18 @@ constexpr double ReadWholeUpTo = 40.0 * 1024 * 1024;
 // Qt's GIF reader holds the screen twice over and more (about 10 bytes a pixel).
 constexpr double ReadGifWholeUpTo = 16.0 * 1024 * 1024;
 bool ReadInPieces(const QByteArray& format) { return format == "jpeg" || format == "png" || format == "tiff"; }
+bool MorePixelsThan(qint64 width, qint64 height, double pixels) { return double(width) * double(height) > pixels; }
+
+// The copy a large GIF screen, PICT frame or BMP is decoded straight into: twice the kept size
+// (each pixel the nearest of the image's), reduced smoothly after.
+QSize ReducedReadSize(QSize size) { return (KeptSize(size) * 2).boundedTo(size); }
+
+// The image as the workspace keeps it, or a refusal when there is no memory for that.
+LoadedImage KeptResult(QImage image, QSize size) {
+    image = Kept(std::move(image));
+    if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
+    return {image, size, {}};
+}
 
 // A size so large that only reading in pieces opens it, with data enough to hold it: no
 // compression packs ten thousand pixels into a byte, so a header claiming more is refused as
@@ -132,16 +144,6 @@ LoadedImage LoadReduced(const QString& path, const QByteArray& format) {
     return {thumbnail.image, thumbnail.size, {}};
 }
 
-LoadedImage LoadReducedGif(std::span<const uchar> data, QSize size) {
-    const QSize kept = KeptSize(size);
-    QString error;
-    QImage image = DecodeGifReduced(data, (kept * 2).boundedTo(size), error);
-    if (image.isNull()) return Refused(QStringLiteral("The GIF data cannot be decoded (%1).").arg(error));
-    image = Kept(std::move(image));
-    if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
-    return {image, size, {}};
-}
-
 LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArray& format) {
     const FileInspection inspection = InspectImageFile(format.toStdString(), data);
     if (OverTheLimit(inspection.width, inspection.height)) {
@@ -151,27 +153,26 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
     }
     // Large, not too large: still read in pieces, so that opening it never holds the whole image
     // (a 16000 x 16000 PNG is a gigabyte decoded).
-    if (!inspection.cutShort && ReadInPieces(format) && double(inspection.width) * double(inspection.height) > ReadWholeUpTo)
+    if (!inspection.cutShort && ReadInPieces(format) && MorePixelsThan(inspection.width, inspection.height, ReadWholeUpTo))
         return LoadReduced(file.fileName(), format);
     if (inspection.cutShort)
         return Refused(QStringLiteral("The %1 data is incomplete (the file was cut short).").arg(QString::fromLatin1(format.toUpper())));
     if (inspection.damage)
         return Refused(QStringLiteral("The %1 data is damaged (%2).").arg(QString::fromLatin1(format.toUpper()), QString::fromLatin1(inspection.damage)));
     // A GIF's screen is held whole by every decoder, however small its image: a large one is
-    // decoded here straight into a copy twice the kept size, then reduced smoothly.
-    const double pixels = double(inspection.width) * double(inspection.height);
-    if (format == "gif" && pixels > ReadGifWholeUpTo)
-        return LoadReducedGif(data, QSize(int(inspection.width), int(inspection.height)));
-    // An uncompressed BMP too: only the rows the copy shows are read (others go to Qt's reader).
-    if (format == "bmp" && pixels > ReadWholeUpTo) {
-        const QSize size(int(inspection.width), int(inspection.height));
+    // decoded here straight into a reduced copy.
+    const QSize declared(int(inspection.width), int(inspection.height));
+    if (format == "gif" && MorePixelsThan(inspection.width, inspection.height, ReadGifWholeUpTo)) {
         QString error;
-        QImage image = DecodeBmpReduced(data, file, (KeptSize(size) * 2).boundedTo(size), error);
-        if (!image.isNull()) {
-            image = Kept(std::move(image));
-            if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
-            return {image, size, {}};
-        }
+        QImage image = DecodeGifReduced(data, ReducedReadSize(declared), error);
+        if (image.isNull()) return Refused(QStringLiteral("The GIF data cannot be decoded (%1).").arg(error));
+        return KeptResult(std::move(image), declared);
+    }
+    // An uncompressed BMP too: only the rows the copy shows are read (others go to Qt's reader).
+    if (format == "bmp" && MorePixelsThan(inspection.width, inspection.height, ReadWholeUpTo)) {
+        QString error;
+        QImage image = DecodeBmpReduced(data, file, ReducedReadSize(declared), error);
+        if (!image.isNull()) return KeptResult(std::move(image), declared);
     }
 
     file.seek(0);
@@ -200,23 +201,19 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
         return Refused(QStringLiteral("The %1 data is damaged (%2).").arg(QString::fromLatin1(format.toUpper()), damage.first()));
     QSize size = stored.isValid() ? stored : image.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    image = Kept(std::move(image));
-    if (image.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
-    return {image, size, {}};
+    return KeptResult(std::move(image), size);
 }
 
 LoadedImage LoadPict(std::span<const uchar> data) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                                      static_cast<qsizetype>(data.size()));
-    // A picture of more pixels than a whole decode may hold is decoded straight into a copy
-    // twice the kept size, then reduced smoothly, as a large GIF is.
+    // A picture of more pixels than a whole decode may hold is decoded straight into a reduced
+    // copy, as a large GIF is.
     const QSize frame = PictFrameSize(bytes);
-    const bool large = frame.isValid() && double(frame.width()) * double(frame.height()) > ReadWholeUpTo;
-    PictResult pict = DecodePict(bytes, MaxDecodedBytes, large ? 2 * KeptEdgeFor(KeptRatio()) : 0);
+    const bool large = frame.isValid() && MorePixelsThan(frame.width(), frame.height(), ReadWholeUpTo);
+    PictResult pict = DecodePict(bytes, MaxDecodedBytes, large ? ReducedReadSize(frame) : QSize());
     if (pict.image.isNull()) return Refused(pict.error);
-    QImage kept = Kept(std::move(pict.image));
-    if (kept.isNull()) return Refused(QStringLiteral("Not enough memory to open the image."));
-    return {kept, pict.size, {}};
+    return KeptResult(std::move(pict.image), pict.size);
 }
 
 }  // namespace
@@ -277,7 +274,7 @@ QImage DecodePictFile(const QString& path, QString& error) {
     }
     const QByteArray bytes = file.readAll();
     const QSize frame = PictFrameSize(bytes);
-    if (frame.isValid() && double(frame.width()) * double(frame.height()) > ReadWholeUpTo) {
+    if (frame.isValid() && MorePixelsThan(frame.width(), frame.height(), ReadWholeUpTo)) {
         error = QStringLiteral("the picture is too large to read whole");
         return {};
     }

@@ -1,5 +1,7 @@
 #include "render/PictDecoder.h"
 
+#include "render/ReducedCopy.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -189,28 +191,15 @@ struct Placement {
     bool empty() const { return src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0; }
     int width() const { return canvasWidth > 0 ? canvasWidth : frame.width(); }
     int height() const { return canvasHeight > 0 ? canvasHeight : frame.height(); }
-    qint64 frameX(int x) const { return FrameOf(x, width(), frame.width()); }
-    qint64 frameY(int y) const { return FrameOf(y, height(), frame.height()); }
+    qint64 frameX(int x) const { return NearestImagePixel(x, width(), frame.width()); }
+    qint64 frameY(int y) const { return NearestImagePixel(y, height(), frame.height()); }
     // The canvas pixels covered: [x0, x1) x [y0, y1).
-    int x0() const { return FirstShowing(std::max(0, dst.left - frame.left), width(), frame.width()); }
-    int x1() const { return FirstShowing(std::min(frame.width(), dst.right - frame.left), width(), frame.width()); }
-    int y0() const { return FirstShowing(std::max(0, dst.top - frame.top), height(), frame.height()); }
-    int y1() const { return FirstShowing(std::min(frame.height(), dst.bottom - frame.top), height(), frame.height()); }
+    int x0() const { return int(FirstCopyPixelFrom(std::max(0, dst.left - frame.left), width(), frame.width())); }
+    int x1() const { return int(FirstCopyPixelFrom(std::min(frame.width(), dst.right - frame.left), width(), frame.width())); }
+    int y0() const { return int(FirstCopyPixelFrom(std::max(0, dst.top - frame.top), height(), frame.height())); }
+    int y1() const { return int(FirstCopyPixelFrom(std::min(frame.height(), dst.bottom - frame.top), height(), frame.height())); }
     qint64 sourceX(int x) const { return src.left + (frameX(x) + frame.left - dst.left) * src.width() / dst.width(); }
     qint64 sourceY(int y) const { return src.top + (frameY(y) + frame.top - dst.top) * src.height() / dst.height(); }
-
-private:
-    // The frame pixel under the centre of canvas pixel c (itself when the sizes agree).
-    static qint64 FrameOf(int c, int canvas, int frame) {
-        return canvas == frame ? c : (2 * qint64{c} + 1) * frame / (2 * qint64{canvas});
-    }
-    // The first canvas pixel whose frame pixel is at or past f: (2c + 1) frame >= 2 f canvas.
-    static int FirstShowing(qint64 f, int canvas, int frame) {
-        if (canvas == frame) return static_cast<int>(std::clamp<qint64>(f, 0, canvas));
-        const qint64 numerator = 2 * f * canvas - frame, denominator = 2 * qint64{frame};
-        const qint64 c = numerator <= 0 ? -((-numerator) / denominator) : (numerator + denominator - 1) / denominator;
-        return static_cast<int>(std::clamp<qint64>(c, 0, canvas));
-    }
 };
 
 // The pixels of an element that the picture shows: at most one per picture pixel, however large
@@ -528,7 +517,7 @@ void SkipOpcode(ByteReader& in, int opcode, Version version) {
     }
 }
 
-QImage Decode(const QByteArray& data, qint64 maxImageBytes, int maxEdge, QSize* size) {
+QImage Decode(const QByteArray& data, qint64 maxImageBytes, QSize reduced, QSize* size) {
     Version version;
     qsizetype start;
     if (ProbeAt(data, 512, &version)) {
@@ -546,13 +535,7 @@ QImage Decode(const QByteArray& data, qint64 maxImageBytes, int maxEdge, QSize* 
         Fail(QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(frame.width()).arg(frame.height()));
     *size = QSize(frame.width(), frame.height());
     // Decoded straight into a reduced copy when asked: each copy pixel shows the nearest frame pixel.
-    QSize canvasSize = *size;
-    const int longer = std::max(frame.width(), frame.height());
-    if (maxEdge > 0 && longer > maxEdge) {
-        canvasSize = QSize(std::max(1, int(qint64{frame.width()} * maxEdge / longer)),
-                           std::max(1, int(qint64{frame.height()} * maxEdge / longer)));
-    }
-    QImage canvas(canvasSize, QImage::Format_RGB32);
+    QImage canvas(reduced.isValid() ? reduced.boundedTo(*size) : *size, QImage::Format_RGB32);
     if (canvas.isNull()) Fail(QStringLiteral("Not enough memory for the picture."));
     canvas.fill(Qt::white);
 
@@ -601,10 +584,10 @@ bool LooksLikePict(const QByteArray& data) {
     return ProbeAt(data, 512, &version) || ProbeAt(data, 0, &version);
 }
 
-PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes, int maxEdge) {
+PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes, QSize reduced) {
     try {
         PictResult result;
-        result.image = Decode(data, maxImageBytes, maxEdge, &result.size);
+        result.image = Decode(data, maxImageBytes, reduced, &result.size);
         return result;
     } catch (const PictError& error) {
         return PictResult{{}, {}, error.message};

@@ -23,9 +23,9 @@ struct PictResult {
 };
 
 // Decodes a PICT file. Every length and count is checked against the data; a picture whose
-// frame needs more than maxImageBytes decoded is refused. With maxEdge, a larger picture is
-// decoded straight into a copy of that longer edge (each pixel the nearest of the picture's),
-// so that memory stays bounded.
-PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes, int maxEdge = 0);
+// frame needs more than maxImageBytes decoded is refused. With a `reduced` size, the picture is
+// decoded straight into a copy of that size (each pixel the nearest of the picture's; never
+// larger than the frame), so that memory stays bounded whatever the frame.
+PictResult DecodePict(const QByteArray& data, qint64 maxImageBytes, QSize reduced = {});
 
 }  // namespace render

@@ -28,7 +28,7 @@ document::Alignment WindowOverlay::currentAlignment() const {
     }
     for (int k = 0; k <= Points.upperBound(); ++k) {
         const interaction::PairState state = Points.state(k);
-        if (state.used && !state.needsAttention()) continue;
+        if (state.ordinary()) continue;
         a.pairFlags.resize(Points.upperBound() + 1);
         a.pairFlags[k] = {state.used, state.placedSide};
     }

@@ -34,11 +34,15 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     showOutcome(side, outcome);
     // With Snap Partner, the partner of the point put down is refined by the pixels around both.
     if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
-        if (snapPartner(outcome.placed->side, outcome.placed->pair) && menuBar_->checked("ImageAutoFit")) FindAlignment();
-        CVbr[0]->refresh();
-        CVbr[1]->refresh();
-        noteModelChanges();
-        refreshPairsWindow();
+        if (snapPartner(outcome.placed->side, outcome.placed->pair)) {
+            if (menuBar_->checked("ImageAutoFit")) {
+                FindAlignment();  // repaints both canvases
+            } else {
+                CVbr[0]->refresh();
+                CVbr[1]->refresh();
+            }
+        }
+        noteModelChanges();  // the pairs table shows the snap's note
     }
     // A pair added, moved or dragged off, and the fit after it: one step to undo.
     commitPairStep();
@@ -47,7 +51,7 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
 
 void WindowOverlay::CVbr_MouseMove(int side, int X, int Y) {
     const interaction::Context context = canvasContext();
-    hovered_ = {double(side), X / double(std::max(CanvasSize, 1)), Y / double(std::max(CanvasSize, 1))};
+    hovered_ = {side, X / double(std::max(CanvasSize, 1)), Y / double(std::max(CanvasSize, 1))};
     if (magnifier_ && selectedPair_ < 0) updateMagnifier();
     if (context.mode != interaction::Navigate) {
         showOutcome(side, Tools.mouseMove(side, X, Y, context));

@@ -60,7 +60,7 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     pairMarks_.clear();
     for (int k = 0; k < static_cast<int>(Points.states.size()); ++k) {
         const interaction::PairState state = Points.states[k];
-        if (state.used && !state.needsAttention()) continue;
+        if (state.ordinary()) continue;
         pairMarks_.resize(Points.upperBound() + 1);
         pairMarks_[k] = {!state.used, state.placedSide};
     }

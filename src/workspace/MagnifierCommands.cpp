@@ -25,24 +25,13 @@ std::shared_ptr<fullres::OriginalPixels> OpenPict(const QString& path, const geo
     return image.isNull() ? nullptr : fullres::OriginalPixels::FromImage(image);
 }
 
-// Grey levels as the matching reads them: Rec. 601 luma of the pixels shown.
 matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixels) {
     return [pixels](int left, int top, int width, int height, float* out) {
-        const QImage area = pixels->region(QRect(left, top, width, height));
-        for (int y = 0; y < height; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(area.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                out[y * width + x] = 0.299f * qRed(line[x]) + 0.587f * qGreen(line[x]) + 0.114f * qBlue(line[x]);
-        }
+        pixels->grey(QRect(left, top, width, height), out);
     };
 }
 
 }  // namespace
-
-const render::KeptImage* WindowOverlay::shownImage(int side) const {
-    const int k = POPbr[side]->currentIndex();
-    return BRpcount[side] > 0 && k >= 0 && k < BRpcount[side] ? &BRpictures[side][k] : nullptr;
-}
 
 std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side) {
     const render::KeptImage* image = shownImage(side);
@@ -107,10 +96,10 @@ void WindowOverlay::updateMagnifier() {
             x[side] = Points.PointBRx[side][selectedPair_], y[side] = Points.PointBRy[side][selectedPair_];
             at[side] = true;
         }
-    } else if (hovered_[0] >= 0) {
+    } else if (hovered_.side >= 0) {
         // The pointer on its canvas, and where the transform puts it on the other.
-        const int side = int(hovered_[0]);
-        x[side] = hovered_[1], y[side] = hovered_[2];
+        const int side = hovered_.side;
+        x[side] = hovered_.x, y[side] = hovered_.y;
         double ox = x[side], oy = y[side];
         ShiftPoint(ox, oy, side, true);
         x[1 - side] = ox, y[1 - side] = oy;
@@ -143,12 +132,11 @@ void WindowOverlay::movePointToPixel(int side, int pair, double x, double y, boo
     const double fx = std::clamp(frame.fractionX(x), 0.0, 1.0), fy = std::clamp(frame.fractionY(y), 0.0, 1.0);
     Points.move(side, pair, fx, fy);
     if (final) {
-        afterPairEdit();
-    } else {
-        CVbr[side]->refresh();
-        noteModelChanges();
+        afterPairEdit();  // the fit, the canvases, the table, the lenses and an undo step
+        return;
     }
-    refreshPairsWindow();
+    CVbr[side]->refresh();
+    noteModelChanges();
     updateMagnifier();
 }
 

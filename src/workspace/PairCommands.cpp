@@ -12,13 +12,16 @@
 // The pairs beyond the canvases: their figures and the pairs table, leaving pairs out of the
 // fit, deleting them from the table, and undo and redo of every pair change.
 
+const render::KeptImage* WindowOverlay::shownImage(int side) const {
+    const int k = POPbr[side]->currentIndex();
+    return BRpcount[side] > 0 && k >= 0 && k < BRpcount[side] ? &BRpictures[side][k] : nullptr;
+}
+
 std::array<geometry::ImageFrame, 2> WindowOverlay::shownFrames() const {
     std::array<geometry::ImageFrame, 2> frames{};
-    for (int side = 0; side < 2; ++side) {
-        const int k = POPbr[side]->currentIndex();
-        if (BRpcount[side] > 0 && k >= 0 && k < BRpcount[side])
-            frames[side] = {static_cast<double>(BRpictures[side][k].width), static_cast<double>(BRpictures[side][k].height)};
-    }
+    for (int side = 0; side < 2; ++side)
+        if (const render::KeptImage* image = shownImage(side))
+            frames[side] = {static_cast<double>(image->width), static_cast<double>(image->height)};
     return frames;
 }
 

@@ -308,7 +308,8 @@ private:
     // Writes a parameter vector into EFvalue and the fields (their timers not started) and
     // redraws both canvases through it.
     void showParameters(const geometry::ParameterVector& parameters);
-    // The frame of the image each side shows (invalid where a side has none).
+    // The image each side shows (null where a side has none), and its frame (invalid where none).
+    const render::KeptImage* shownImage(int side) const;
     std::array<geometry::ImageFrame, 2> shownFrames() const;
     void restorePairs(const interaction::PairSnapshot& snapshot);
     // After the pairs or the parameters changed: the fit again (Auto Fit) or the canvases.
@@ -336,8 +337,10 @@ private:
     std::array<Originals, 2> originals_;
     std::vector<std::thread> earlierReads_;  // reads of images no longer shown, left to finish
     framework::Timer originalsTimer_;  // looks for pixels read, to show them
-    std::array<double, 3> hovered_{-1, 0, 0};  // side, fraction x, y of the pointer on a canvas
-    const render::KeptImage* shownImage(int side) const;
+    struct Hovered {
+        int side = -1;     // none
+        double x = 0, y = 0;  // canvas fractions
+    } hovered_;  // the pointer on a canvas, last seen
 
     std::thread exportThread_;
     std::atomic<bool> exportCancel_{false};
