@@ -77,6 +77,64 @@ std::vector<double> LeaveOneOut(const geometry::AlignmentPairs& pairs, Taken tak
     return errors;
 }
 
+// The externally studentised residual of each kept pair under the affine fit of the kept pairs:
+// its distance from where the fit of the others puts it, d = |e| / (1 - h), against the scatter
+// s of those others and the uncertainty of the prediction at its place, t^2 = d^2 (1 - h) / s^2
+// (t^2 / 2 follows an F distribution with 2 and 2 (m - 4) degrees of freedom). A pair merely far
+// from the others has a large d but a large h too, and the others' scatter decides; a pair off
+// among its neighbours has a small h and stands out. Returns the pair with the largest t when t
+// is at least SuspectT and d exceeds a canvas pixel (less is not worth a look), else n. Fewer
+// than five pairs leave the others' scatter undetermined: none is returned.
+// The scatter is taken as at least half a canvas pixel along each axis: clicks fall on whole
+// canvas pixels and hands are no finer, while a scatter estimated from a few pairs can come out
+// far below that by chance and make a pair a pixel off look like an outlier.
+constexpr double SuspectT = 4.0;
+constexpr double LeastScatter = 0.5;  // canvas pixels, along each axis
+std::size_t MostSuspect(const geometry::AlignmentPairs& pairs, const std::vector<bool>& kept, double canvasPixel) {
+    const double minimumVariance = std::pow(LeastScatter * canvasPixel, 2);
+    const std::size_t n = pairs.size();
+    Eigen::Matrix3d xtx = Eigen::Matrix3d::Zero();
+    Eigen::Matrix<double, 3, 2> xty = Eigen::Matrix<double, 3, 2>::Zero();
+    int m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!kept[k]) continue;
+        const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
+        xtx += x * x.transpose();
+        xty.col(0) += x * pairs.redX[k];
+        xty.col(1) += x * pairs.redY[k];
+        ++m;
+    }
+    const Eigen::FullPivLU<Eigen::Matrix3d> lu(xtx);
+    if (m < 5 || lu.rank() < 3) return n;
+    const Eigen::Matrix3d inverse = lu.inverse();
+    const Eigen::Matrix<double, 3, 2> beta = inverse * xty;
+    std::vector<double> squared(n, 0), leverage(n, 0);
+    double sse = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!kept[k]) continue;
+        const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
+        const Eigen::Vector2d predicted = beta.transpose() * x;
+        squared[k] = std::pow(pairs.redX[k] - predicted[0], 2) + std::pow(pairs.redY[k] - predicted[1], 2);
+        leverage[k] = x.dot(inverse * x);
+        sse += squared[k];
+    }
+    const double freedom = 2.0 * (m - 4);  // of the fit without the pair
+    std::size_t worst = n;
+    double worstT2 = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!kept[k] || 1 - leverage[k] < 1e-9) continue;  // the others do not fix its place
+        const double deletedSquared = squared[k] / (1 - leverage[k]);  // d^2 (1 - h)
+        const double distance = std::sqrt(squared[k]) / (1 - leverage[k]);
+        const double othersVariance = std::max(std::max(sse - deletedSquared, 0.0) / freedom, minimumVariance);
+        const double t2 = deletedSquared / othersVariance;
+        if (distance > canvasPixel && t2 >= SuspectT * SuspectT && t2 > worstT2) {
+            worst = k;
+            worstT2 = t2;
+        }
+    }
+    return worst;
+}
+
 }  // namespace
 
 FitReport Analyse(const AnalysisInput& in) {
@@ -126,30 +184,15 @@ FitReport Analyse(const AnalysisInput& in) {
         p.leaveOneOutImage = errors[k] * redEdge;
     }
 
-    // Suspect: a pair whose leave-one-out error stands far above the others'. One wrong pair also
-    // pulls the fits its neighbours are judged by, so the worst is set aside and the others
-    // judged again without it, a few rounds at most.
+    // Suspect: pairs the others' fit cannot account for (below); each found is set aside and the
+    // rest judged again without it, a few rounds at most.
     std::vector<bool> kept(n);
     for (std::size_t k = 0; k < n; ++k) kept[k] = used(k);
-    std::vector<double> round = errors;
     for (int r = 0; r < MaxSuspectRounds; ++r) {
-        std::vector<double> values;
-        std::size_t worst = n;
-        for (std::size_t k = 0; k < n; ++k) {
-            if (!kept[k] || std::isnan(round[k])) continue;
-            values.push_back(round[k]);
-            if (worst == n || round[k] > round[worst]) worst = k;
-        }
-        if (values.size() < 5) break;
-        // The median of the others: the worst is the largest, so it is the median of the rest.
-        std::sort(values.begin(), values.end());
-        values.pop_back();
-        const std::size_t m2 = values.size();
-        const double median = m2 % 2 == 1 ? values[m2 / 2] : (values[m2 / 2 - 1] + values[m2 / 2]) / 2;
-        if (!(round[worst] * S > GoodResidual && round[worst] > 3 * median)) break;
+        const std::size_t worst = MostSuspect(in.pairs, kept, 1.0 / S);
+        if (worst == n) break;
         report.pairs[worst].suspect = true;
         kept[worst] = false;
-        round = LeaveOneOut(in.pairs, [&](std::size_t k) { return static_cast<bool>(kept[k]); });
     }
     report.transform = Summarise(in);
     return report;

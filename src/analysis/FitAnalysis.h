@@ -25,7 +25,10 @@ struct PairFigures {
     // puts it (for a pair not used, of all used pairs); NaN where that fit is not determined.
     double leaveOneOutCanvas = 0, leaveOneOutImage = 0;
     Grade grade = Grade::Good;
-    bool suspect = false;  // its leave-one-out error stands far above the others'
+    // Far from where the others put it, for their scatter and its place (an externally
+    // studentised residual of 4 or more, its scatter at least half a canvas pixel, and over a
+    // canvas pixel away); with five used pairs or more.
+    bool suspect = false;
 };
 
 // The transform from blue image pixels to red image pixels (canvas pixels when a side has no

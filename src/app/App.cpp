@@ -11,6 +11,8 @@
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     framework::ClearUpperVectorState();
+    // Settings go to ~/.config/Tessaro/Tessaro.conf: the folder names the program.
+    setOrganizationName("Tessaro");
     setApplicationName("Tessaro");
     setDesktopFileName("org.tessaro.Tessaro");
     QIcon icon;

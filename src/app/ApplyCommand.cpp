@@ -37,6 +37,7 @@ int RunApply(const ApplyRequest& request) {
     }
     export_.output = request.output;
     export_.reverse = request.reverse;
+    export_.scaleToFit = request.scaleToFit;
     fullres::InterpolationFromName(request.interpolation, export_.interpolation);
     const std::atomic<bool> never{false};
     const fullres::ExportResult result = fullres::ExportAligned(export_, {}, never);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Version.h"
+#include "fullres/AlignedExport.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ QString Usage() {
         "Usage: tessaro [options] [BLUE_IMAGE [RED_IMAGE]]\n"
         "       tessaro [options] ALIGNMENT.tessaro\n"
         "       tessaro --apply ALIGNMENT.tessaro --output OUT [--reverse]\n"
-        "               [--interpolation bilinear|bicubic|lanczos] [IMAGE]\n"
+        "               [--interpolation bilinear|bicubic|lanczos] [IMAGE [--scale-to-fit]]\n"
         "Aligns two raster images by hand: mark pairs of corresponding points and Tessaro fits\n"
         "the transform between them.\n"
         "\n"
@@ -23,6 +24,8 @@ QString Usage() {
         "                 window: the red image resampled into the blue image's pixels (with\n"
         "                 --reverse the blue into the red's), or IMAGE in its place. --output\n"
         "                 names the .png, .tif or .jpg to write; a JSON file goes beside it.\n"
+        "                 IMAGE gets the recorded turns and mirror, and must have the\n"
+        "                 recorded size unless --scale-to-fit scales it onto that size.\n"
         "\n"
         "Arguments:\n"
         "  BLUE_IMAGE     Image to open on the left (blue) canvas.\n"
@@ -40,12 +43,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption output("output", "output", "OUT");
     const QCommandLineOption reverse("reverse", "reverse");
     const QCommandLineOption interpolation("interpolation", "interpolation", "NAME", "bilinear");
+    const QCommandLineOption scaleToFit("scale-to-fit", "scale-to-fit");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(apply);
     parser.addOption(output);
     parser.addOption(reverse);
     parser.addOption(interpolation);
+    parser.addOption(scaleToFit);
     parser.addPositionalArgument("BLUE_IMAGE", "blue");
     parser.addPositionalArgument("RED_IMAGE", "red");
 
@@ -80,12 +85,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QString name = parser.value(interpolation);
         if (name != "bilinear" && name != "bicubic" && name != "lanczos")
             return usage(QStringLiteral("Unknown interpolation \"%1\": bilinear, bicubic or lanczos.").arg(name));
+        if (!fullres::IsExportableName(parser.value(output)))
+            return usage(QStringLiteral("--output must end in .png, .tif, .tiff, .jpg or .jpeg."));
+        if (parser.isSet(scaleToFit) && files.isEmpty())
+            return usage(QStringLiteral("--scale-to-fit goes with an IMAGE in place of the alignment's own."));
         result.apply = ApplyRequest{parser.value(apply), parser.value(output), parser.isSet(reverse), name,
-                                    files.value(0)};
+                                    files.value(0), parser.isSet(scaleToFit)};
         return result;
     }
-    if (parser.isSet(output) || parser.isSet(reverse))
-        return usage(QStringLiteral("--output and --reverse go with --apply."));
+    if (parser.isSet(output) || parser.isSet(reverse) || parser.isSet(scaleToFit))
+        return usage(QStringLiteral("--output, --reverse and --scale-to-fit go with --apply."));
     if (files.size() > 2) {
         result.errors = QStringLiteral("Too many images: one for each side at most.\n\n") + Usage();
         result.exitCode = 2;

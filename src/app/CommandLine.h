@@ -9,6 +9,7 @@ struct ApplyRequest {
     bool reverse = false;
     QString interpolation;  // "bilinear", "bicubic" or "lanczos"
     QString image;          // resampled instead of the alignment's own, when given
+    bool scaleToFit = false;  // `image` of another size scaled onto the recorded one
 };
 
 // What the command line asks for: `tessaro [--help] [--version] [BLUE_IMAGE [RED_IMAGE] | ALIGNMENT.tessaro]`.

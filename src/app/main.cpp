@@ -45,12 +45,17 @@ int main(int argc, char** argv) {
     // Images are kept with as many pixels as the canvases show on this screen.
     render::SetKeptImageRatio(window.canvasRatio());
     framework::ClearUpperVectorState();  // once more, after the window's first use of the GUI libraries
-    // Work left by a session that ended without saving is offered back first.
-    window.startRecovery(std::make_unique<document::RecoveryStore>());
-    // Images named on the command line open as if dropped on their side; an alignment file as
-    // File > Open Alignment opens it.
-    if (!command.alignment.isEmpty() && window.mayDiscardChanges()) window.openAlignment(command.alignment);
-    if (!command.blueImage.isEmpty()) window.openImageFiles(0, {command.blueImage});
-    if (!command.redImage.isEmpty()) window.openImageFiles(1, {command.redImage});
+    // Once the window is up and takes input (a question asked before it is would leave it without
+    // the keyboard once answered): work left by a session that ended without saving is offered
+    // back first; then images named on the command line open as if dropped on their side, an
+    // alignment file as File > Open Alignment opens it.
+    QTimer::singleShot(0, &window, [&window, command] {
+        window.whenActive([&window, command] {
+            window.startRecovery(std::make_unique<document::RecoveryStore>());
+            if (!command.alignment.isEmpty() && window.mayDiscardChanges()) window.openAlignment(command.alignment);
+            if (!command.blueImage.isEmpty()) window.openImageFiles(0, {command.blueImage});
+            if (!command.redImage.isEmpty()) window.openImageFiles(1, {command.redImage});
+        });
+    });
     return app.exec();
 }

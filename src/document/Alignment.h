@@ -61,6 +61,9 @@ struct Alignment {
     std::array<QString, 12> fieldTexts;
     QString fitResult;
     ViewSettings view;
+    // In a recovery file: the alignment file the work was last saved as or opened from (empty for
+    // untitled work), so that restored work keeps its name. Not part of the alignment itself.
+    QString savedAs;
 
     int pairCount() const { return static_cast<int>(pointX[0].size()); }
     PairFlags flags(int k) const { return k < static_cast<int>(pairFlags.size()) ? pairFlags[k] : PairFlags{}; }

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 #include "document/FileHash.h"
@@ -95,7 +97,9 @@ QByteArray EncodeAlignment(const Alignment& a, const QString& filePath) {
                              {"drawReversed", a.view.drawReversed},
                              {"mode", a.view.mode}}},
     };
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QJsonObject written = root;
+    if (!a.savedAs.isEmpty()) written["savedAs"] = a.savedAs;
+    return QJsonDocument(written).toJson(QJsonDocument::Indented);
 }
 
 namespace {
@@ -200,7 +204,14 @@ bool ReadImages(Reader& r, const QJsonObject& root, Alignment& a) {
             if (!r.require(file, "width", at, value) || !r.integer(value, at + ".width", 1, 1 << 30, image.width)) return false;
             if (!r.require(file, "height", at, value) || !r.integer(value, at + ".height", 1, 1 << 30, image.height))
                 return false;
-            if (file.contains("sha256") && !r.string(file["sha256"], at + ".sha256", image.sha256)) return false;
+            if (file.contains("sha256")) {
+                if (!r.string(file["sha256"], at + ".sha256", image.sha256)) return false;
+                // Hexadecimal digits in either case, as other programs write them.
+                image.sha256 = image.sha256.toLower();
+                static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{64})?$"));
+                if (!hex.match(image.sha256).hasMatch())
+                    return r.fail(Reader::Quoted(at + ".sha256"), "is not a SHA-256 (64 hexadecimal digits)");
+            }
             if (file.contains("quarterTurnsClockwise") &&
                 !r.integer(file["quarterTurnsClockwise"], at + ".quarterTurnsClockwise", 0, 3, image.orientation.quarterTurns))
                 return false;
@@ -295,6 +306,7 @@ bool ReadSettings(Reader& r, const QJsonObject& root, Alignment& a) {
             if (!r.string(fields[i], QStringLiteral("parameterFields[%1]").arg(i), a.fieldTexts[i])) return false;
     }
     if (root.contains("fitResult") && !r.string(root["fitResult"], "fitResult", a.fitResult)) return false;
+    if (root.contains("savedAs") && !r.string(root["savedAs"], "savedAs", a.savedAs)) return false;
     if (!root.contains("view")) return true;
     QJsonObject view;
     if (!r.object(root["view"], "view", view)) return false;
@@ -316,6 +328,11 @@ bool ReadSettings(Reader& r, const QJsonObject& root, Alignment& a) {
 }  // namespace
 
 DecodedAlignment DecodeAlignment(const QByteArray& text) {
+    // JSON holds no zero byte: the parser would call the text cut short there.
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        return {std::nullopt, text.trimmed().startsWith('{')
+                                  ? QStringLiteral("the text is damaged: it holds a zero byte at byte %1").arg(zero)
+                                  : QStringLiteral("it is not an alignment file")};
     QJsonParseError parse;
     const QJsonDocument json = QJsonDocument::fromJson(text, &parse);
     if (parse.error != QJsonParseError::NoError) {
@@ -354,7 +371,40 @@ DecodedAlignment ReadAlignmentFile(const QString& path) {
     return DecodeAlignment(file.readAll());
 }
 
+QString Unwritable(const Alignment& a) {
+    auto finite = [](const auto& values) {
+        return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
+    };
+    for (int side = 0; side < 2; ++side) {
+        const SideImages& images = a.images[side];
+        if (images.selected < (images.files.empty() ? -1 : 0) || images.selected >= int(images.files.size()))
+            return QStringLiteral("the %1 side's selected image is not one of its files").arg(SideNames[side]);
+        for (const ImageRecord& image : images.files)
+            if (image.width < 1 || image.height < 1 || image.width > (1 << 30) || image.height > (1 << 30) ||
+                image.orientation.quarterTurns < 0 || image.orientation.quarterTurns > 3)
+                return QStringLiteral("the %1 image “%2” has no valid size or turn").arg(SideNames[side], image.path);
+        if (a.pointX[side].size() != a.pointX[0].size() || a.pointY[side].size() != a.pointX[0].size())
+            return QStringLiteral("its pairs do not have a point on both sides");
+        if (!finite(a.pointX[side]) || !finite(a.pointY[side]))
+            return QStringLiteral("a %1 point is not at a finite position").arg(SideNames[side]);
+        if (a.lines[side].size() > std::size_t(interaction::LineStore::MaxSegmentIndex + 1))
+            return QStringLiteral("the %1 side has more line segments than a file holds").arg(SideNames[side]);
+        for (const geometry::Segment& s : a.lines[side])
+            if (!finite(s) || (s[geometry::StrokeStart] != 0.0 && s[geometry::StrokeStart] != 1.0))
+                return QStringLiteral("a %1 line segment is not at a finite position").arg(SideNames[side]);
+    }
+    if (a.pairCount() > MaxPairs) return QStringLiteral("it holds more than %1 pairs").arg(MaxPairs);
+    if (!finite(a.parameters)) return QStringLiteral("a parameter is not a finite number");
+    const ViewSettings& v = a.view;
+    if ((v.displaySize != 256 && v.displaySize != 512 && v.displaySize != 1024) || v.pen < 1 || v.pen > 3 ||
+        v.mode < 0 || v.mode > 2)
+        return QStringLiteral("its view settings are out of range");
+    return {};
+}
+
 QString WriteAlignmentFile(const QString& path, const Alignment& alignment) {
+    if (const QString unwritable = Unwritable(alignment); !unwritable.isEmpty())
+        return QStringLiteral("it cannot be saved as it is: %1").arg(unwritable);
     const QByteArray text = EncodeAlignment(alignment, path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return file.errorString();

@@ -14,7 +14,9 @@ inline const QString FormatName = QStringLiteral("Tessaro alignment");
 inline constexpr int FormatVersion = 1;
 inline const QString FileSuffix = QStringLiteral("tessaro");
 // Bounds that no real alignment reaches; a file beyond them is refused before it takes memory.
-inline constexpr int MaxPairs = 1'000'000;
+// Pairs: as many as the window serves without a wait one notices (every pair is fitted, drawn and
+// listed on each change: 20,000 answer within about a third of a second).
+inline constexpr int MaxPairs = 20'000;
 inline constexpr qint64 MaxFileBytes = qint64{256} << 20;
 
 // The file's text for `alignment` saved at `filePath`, whose folder the images' relative paths
@@ -27,10 +29,15 @@ struct DecodedAlignment {
 };
 DecodedAlignment DecodeAlignment(const QByteArray& text);
 
+// What in `alignment` the reader would refuse (a number that is not finite, a count or size out of
+// its range), named as the reader would name it; empty when it can be written. No writer writes
+// what its reader refuses.
+QString Unwritable(const Alignment& alignment);
+
 // Reading and writing files. Errors name what went wrong, not the file: the caller names it.
 DecodedAlignment ReadAlignmentFile(const QString& path);
 // Writes through a temporary file that replaces `path` only once complete, so a failed write
-// leaves the previous file as it was. Returns an empty text on success, else the reason.
+// leaves the previous file as it was. An alignment that is Unwritable is not written. Returns an empty text on success, else the reason.
 QString WriteAlignmentFile(const QString& path, const Alignment& alignment);
 
 // Where an image's file may be now: its recorded absolute path, then the place its relative path

@@ -1,7 +1,11 @@
 #include "document/PointLists.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -40,23 +44,38 @@ QByteArray WritePointsCsv(const PointList& points, const Frames& frames) {
     return out;
 }
 
-QByteArray WriteGcpPoints(const PointList& points, const Frames& frames) {
+namespace {
+// A shown image pixel in the file's stored grid, and back.
+void ShownToStored(const geometry::ImageFrame& shown, const geometry::Orientation& stored, double& x, double& y) {
+    stored.inverse().map(x, y, shown.width, shown.height);
+}
+void StoredToShown(const geometry::ImageFrame& shown, const geometry::Orientation& stored, double& x, double& y) {
+    // The stored grid's size: the shown one, its edges swapped back by an odd number of turns.
+    const bool swapped = stored.swapsEdges();
+    stored.map(x, y, swapped ? shown.height : shown.width, swapped ? shown.width : shown.height);
+}
+}  // namespace
+
+QByteArray WriteGcpPoints(const PointList& points, const Frames& frames, const StoredOrientations& stored) {
     QByteArray out = "mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n";
     for (int k = 0; k < points.size(); ++k) {
-        out += Number(frames[0].pixelX(points.x[0][k])) + ',' + Number(-frames[0].pixelY(points.y[0][k])) + ',' +
-               Number(frames[1].pixelX(points.x[1][k])) + ',' + Number(-frames[1].pixelY(points.y[1][k])) +
-               (points.isUsed(k) ? ",1" : ",0") + ",0,0,0\n";
+        for (int side = 0; side < 2; ++side) {
+            double x = frames[side].pixelX(points.x[side][k]), y = frames[side].pixelY(points.y[side][k]);
+            ShownToStored(frames[side], stored[side], x, y);
+            out += Number(x) + ',' + Number(-y) + (side == 0 ? "," : "");
+        }
+        out += (points.isUsed(k) ? ",1" : ",0") + QByteArray(",0,0,0\n");
     }
     return out;
 }
 
 namespace {
 
-// Splits one line into fields: separator outside quotes; "" inside quotes is one quote.
-QStringList SplitFields(const QString& line, QChar separator) {
-    QStringList fields;
+// Splits one line into fields: separator outside quotes; "" inside quotes is one quote. A quote
+// may only open a field and close it: `6"0"` is malformed, not 60. False for a malformed line.
+bool SplitFields(const QString& line, QChar separator, QStringList& fields) {
     QString field;
-    bool quoted = false;
+    bool quoted = false, wasQuoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
         if (quoted) {
@@ -65,20 +84,45 @@ QStringList SplitFields(const QString& line, QChar separator) {
                 ++i;
             } else if (c == '"') {
                 quoted = false;
+                wasQuoted = true;
             } else {
                 field += c;
             }
-        } else if (c == '"') {
-            quoted = true;
         } else if (c == separator) {
             fields << field.trimmed();
             field.clear();
+            wasQuoted = false;
+        } else if (c == '"') {
+            if (wasQuoted || !field.trimmed().isEmpty()) return false;
+            quoted = true;
+        } else if (wasQuoted && !c.isSpace()) {
+            return false;
         } else {
             field += c;
         }
     }
+    if (quoted) return false;
     fields << field.trimmed();
-    return fields;
+    return true;
+}
+
+// A field as a message quotes it: a few dozen characters at most, whatever the file holds.
+QString Quoted(const QString& field) {
+    constexpr qsizetype Shown = 40;
+    return field.size() <= Shown ? field : field.left(Shown) + QStringLiteral("…");
+}
+
+// The text of the file: UTF-8, or UTF-16 and UTF-32 where a byte-order mark (or the zero bytes
+// of UTF-16 text without one) says so.
+std::optional<QString> DecodedText(const QByteArray& bytes) {
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding && bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0))
+        encoding = bytes[0] == 0 ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
 }
 
 std::optional<double> ParseNumber(QString text, bool decimalComma) {
@@ -139,16 +183,29 @@ std::optional<Layout> LayoutFromWidth(qsizetype width) {
 
 }  // namespace
 
-ImportedPoints ReadPointList(const QByteArray& bytes, const Frames& frames) {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    const QStringList lines = text.split('\n');
+namespace {
+// A point must lie where the window can show and reach it: on its image's canvas (the image,
+// and beside a narrow one the square around it, where a pair may be put or kept when its image
+// changed), within a small margin for a point on the edge, rounded. A list written for another
+// image or in map units is refused rather than making pairs no one can see.
+constexpr double MarginOfEdge = 0.01;
+bool OnCanvas(double x, double y) {
+    return x >= -MarginOfEdge && x <= 1 + MarginOfEdge && y >= -MarginOfEdge && y <= 1 + MarginOfEdge;
+}
+}  // namespace
 
+ImportedPoints ReadPointList(const QByteArray& bytes, const Frames& frames, const StoredOrientations& stored) {
     ImportedPoints result;
     auto refuse = [&](int line, const QString& what) {
         result.error = line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(what) : what;
         return result;
     };
+    const std::optional<QString> text = DecodedText(bytes);
+    if (!text) return refuse(0, QStringLiteral("it is not text (neither UTF-8 nor UTF-16)"));
+    if (text->contains(QChar(0))) return refuse(0, QStringLiteral("it holds a zero byte, so it is not a text file"));
+    // Line ends of any system: CR LF, LF, or CR alone.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text->split(lineEnd);
 
     QChar separator;
     bool decimalComma = false;
@@ -156,15 +213,17 @@ ImportedPoints ReadPointList(const QByteArray& bytes, const Frames& frames) {
     qsizetype width = 0;
     PointList points;
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith('\r')) line.chop(1);
+        const QString& line = lines[i];
         if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
         const int number = i + 1;
         if (separator.isNull()) {
             separator = line.contains(';') ? QChar(';') : QChar(',');
             decimalComma = separator == ';';
         }
-        const QStringList fields = SplitFields(line, separator);
+        QStringList fields;
+        if (!SplitFields(line, separator, fields))
+            return refuse(number, QStringLiteral("a quotation mark stands inside a field (a quoted field must be "
+                                                 "quoted whole)"));
         if (!layout) {
             width = fields.size();
             bool header = false;
@@ -200,25 +259,36 @@ ImportedPoints ReadPointList(const QByteArray& bytes, const Frames& frames) {
         for (int column = 0; column < ColumnCount; ++column)
             if (present(column) && !value(column))
                 return refuse(number, QStringLiteral("“%1” in the %2 column is not a number")
-                                          .arg(fields[layout->at[column]], ColumnNames[column]));
+                                          .arg(Quoted(fields[layout->at[column]]), ColumnNames[column]));
         const bool used = !present(Enable) || *value(Enable) != 0;
         if (!used) ++result.disabled;
         for (int side = 0; side < 2; ++side) {
             const int fx = side == 0 ? BlueFx : RedFx, px = side == 0 ? BlueX : RedX;
             double x = 0, y = 0;
+            bool inside = true;
             if (present(fx) && present(fx + 1)) {
                 x = *value(fx);
                 y = *value(fx + 1);
+                inside = OnCanvas(x, y);
             } else if (present(px) && present(px + 1)) {
                 if (!frames[side].valid())
                     return refuse(number, QStringLiteral("its %1 position is in image pixels, and no %1 image is open")
                                               .arg(side == 0 ? "blue" : "red"));
-                const double sign = layout->gcp ? -1.0 : 1.0;  // GCP rows grow upward
-                x = frames[side].fractionX(*value(px));
-                y = frames[side].fractionY(sign * *value(px + 1));
+                double pixelX = *value(px), pixelY = *value(px + 1);
+                if (layout->gcp) {  // rows grow upward, in the file's stored grid
+                    pixelY = -pixelY;
+                    StoredToShown(frames[side], stored[side], pixelX, pixelY);
+                }
+                x = frames[side].fractionX(pixelX);
+                y = frames[side].fractionY(pixelY);
+                inside = OnCanvas(x, y);
             } else {
                 return refuse(number, QStringLiteral("the %1 position is missing").arg(side == 0 ? "blue" : "red"));
             }
+            if (!inside)
+                return refuse(number, QStringLiteral("its %1 point lies outside the %1 image and its canvas (written "
+                                                     "for another image, or in other units?)")
+                                          .arg(side == 0 ? "blue" : "red"));
             points.x[side].push_back(x);
             points.y[side].push_back(y);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/ImagePixels.h"
+#include "geometry/Orientation.h"
 
 namespace document {
 
@@ -19,6 +20,9 @@ struct PointList {
 
 // The images the pixel columns refer to, per side; an invalid frame has no pixel columns.
 using Frames = std::array<geometry::ImageFrame, 2>;
+// Per side, how the file's stored pixel grid is oriented to give the image as shown (its camera
+// orientation, then the turns and mirror of the Image menu).
+using StoredOrientations = std::array<geometry::Orientation, 2>;
 
 // A CSV file with a header row: pair number, blue x, blue y, red x, red y in each image's own
 // pixels (empty when a side has no image), then the four canvas fractions, which read back bit
@@ -27,8 +31,10 @@ QByteArray WritePointsCsv(const PointList& points, const Frames& frames);
 
 // The ground control point layout of GIS georeferencers ("mapX,mapY,sourceX,sourceY,enable,dX,
 // dY,residual"): the blue image is the map and the red image the source raster; both are plain
-// pixel grids, so their rows are written negative (y grows upward there). Needs both frames.
-QByteArray WriteGcpPoints(const PointList& points, const Frames& frames);
+// pixel grids, so their rows are written negative (y grows upward there). Positions are in each
+// file's own stored pixel grid, as a GIS tool opens the raster, not as Tessaro shows it turned.
+// Needs both frames.
+QByteArray WriteGcpPoints(const PointList& points, const Frames& frames, const StoredOrientations& stored = {});
 
 struct ImportedPoints {
     std::optional<PointList> points;
@@ -40,6 +46,7 @@ struct ImportedPoints {
 // decimal comma then), CRLF line ends, a byte-order mark, quoted fields, a header row or none
 // (then four columns are blue x, blue y, red x, red y in pixels, five begin with the pair
 // number). Every row is checked before anything is returned.
-ImportedPoints ReadPointList(const QByteArray& text, const Frames& frames);
+// Ground control points are read in the files' stored grids, as they are written.
+ImportedPoints ReadPointList(const QByteArray& text, const Frames& frames, const StoredOrientations& stored = {});
 
 }  // namespace document

@@ -75,6 +75,15 @@ void RecoveryStore::remove(Orphan& orphan) {
     orphan.lock.reset();
 }
 
+QString RecoveryStore::setAside(Orphan& orphan) {
+    const QFileInfo info(orphan.path);
+    const QString aside = info.absoluteDir().filePath(QStringLiteral("unreadable-") + info.fileName());
+    const bool moved = QFile::rename(orphan.path, aside);
+    if (orphan.lock) orphan.lock->unlock();
+    orphan.lock.reset();
+    return moved ? aside : QString();
+}
+
 void RecoveryStore::removeOwn() {
     if (path_.isEmpty()) return;
     QFile::remove(path_);

@@ -40,6 +40,9 @@ public:
     std::vector<Orphan> orphans() const;
     // Removes an orphan's file and its lock.
     static void remove(Orphan& orphan);
+    // Keeps an orphan that cannot be read aside, renamed so that it is never offered again, and
+    // lets its lock go; returns the new path (empty when it could not be renamed, and is left).
+    static QString setAside(Orphan& orphan);
     // Removes this session's file (a clean end) and releases its lock.
     void removeOwn();
 

@@ -58,8 +58,9 @@ bool MenuBar::checked(const QString& name) const {
 void MenuBar::setChecked(const QString& name, bool on) {
     QAction* action = item(name);
     if (!action) return;
-    // An item becomes checkable when first checked, so items that never carry a check show none.
-    if (on) action->setCheckable(true);
+    // An item the program checks or unchecks shows its check box from then on, off as well as on;
+    // items it never checks show none.
+    action->setCheckable(true);
     action->setChecked(on);
 }
 

@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <future>
 
 #include "analysis/FitAnalysis.h"
@@ -48,6 +50,11 @@ void OnEval(VipsImage* image, VipsProgress* progress, void* data) {
 
 }  // namespace
 
+bool IsExportableName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == "png" || suffix == "tif" || suffix == "tiff" || suffix == "jpg" || suffix == "jpeg";
+}
+
 bool InterpolationFromName(const QString& name, Interpolation& out) {
     if (name == "bilinear") out = Interpolation::Bilinear;
     else if (name == "bicubic") out = Interpolation::Bicubic;
@@ -78,14 +85,45 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         return std::array<QString, 2>{document::Sha256OfFile(sourcePath),
                                       targetPath == sourcePath ? QString() : document::Sha256OfFile(targetPath)};
     });
+    if (!IsExportableName(request.output)) {
+        result.error = QStringLiteral("the file name must end in .png, .tif, .tiff, .jpg or .jpeg");
+        return result;
+    }
+    // The mapping is fixed by the recorded sizes: the files must be those sizes, as shown (a
+    // damaged or hand-made alignment may record anything).
+    const std::array<double, 6> m = PixelMapping(a, sourceSide);
+    const double determinant = m[0] * m[4] - m[1] * m[3];
+    if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); }) || !std::isfinite(determinant) ||
+        std::abs(determinant) < 1e-12) {
+        result.error = QStringLiteral("the alignment's transform is not finite or cannot be inverted, so no image can "
+                                      "be made from it");
+        return result;
+    }
+    Image targetImage;
+    if (!OpenOriented(target.path, target.orientation, targetImage, result.error)) return result;
+    if (targetImage.p->Xsize != target.width || targetImage.p->Ysize != target.height) {
+        result.error = QStringLiteral("%1 is %2 x %3 pixels as shown, not the %4 x %5 the alignment records")
+                           .arg(QFileInfo(target.path).fileName()).arg(targetImage.p->Xsize).arg(targetImage.p->Ysize)
+                           .arg(target.width).arg(target.height);
+        return result;
+    }
+    targetImage = Image();
+
+    // An image given in place of the source gets the source's recorded turns and mirror too.
     Image in;
     bool opaque = true;
-    if (!OpenOriented(sourcePath, request.sourceOverride.isEmpty() ? source.orientation : geometry::Orientation{}, in,
-                      result.error) ||
-        !ToSrgbWithAlpha(in, opaque, result.error))
+    if (!OpenOriented(sourcePath, source.orientation, in, result.error)) return result;
+    if ((in.p->Xsize != source.width || in.p->Ysize != source.height) &&
+        (request.sourceOverride.isEmpty() || !request.scaleToFit)) {
+        result.error = QStringLiteral("%1 is %2 x %3 pixels as shown, not the %4 x %5 the alignment records%6")
+                           .arg(QFileInfo(sourcePath).fileName()).arg(in.p->Xsize).arg(in.p->Ysize)
+                           .arg(source.width).arg(source.height)
+                           .arg(request.sourceOverride.isEmpty() ? QString()
+                                                                 : QStringLiteral(" (--scale-to-fit scales it onto them)"));
         return result;
-    // The mapping is fixed by the recorded sizes; an image given instead is scaled onto them.
-    const std::array<double, 6> m = PixelMapping(a, sourceSide);
+    }
+    if (!ToSrgbWithAlpha(in, opaque, result.error)) return result;
+    // An image of another size, allowed, is scaled onto the recorded size.
     const double sx = double(source.width) / in.p->Xsize, sy = double(source.height) / in.p->Ysize;
 
     // libvips samples output pixel X at X + 0.5 - odx ... : with pixel centres at half
@@ -117,10 +155,6 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     const QString suffix = QFileInfo(request.output).suffix().toLower();
     const bool jpeg = suffix == "jpg" || suffix == "jpeg";
     const bool tiff = suffix == "tif" || suffix == "tiff";
-    if (!jpeg && !tiff && suffix != "png") {
-        result.error = QStringLiteral("the file name must end in .png, .tif, .tiff, .jpg or .jpeg");
-        return result;
-    }
     if (jpeg) {  // no transparency: white outside the source
         VipsImage* flat = nullptr;
         VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
@@ -130,8 +164,11 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         out = Image(flat);
     }
 
-    // Written under temporary names beside the target, renamed once both are complete.
-    const QString image = QFileInfo(request.output).absoluteFilePath();
+    // Written under temporary names beside the target, renamed once both are complete. An output
+    // that is a symbolic link is written through: the file it points to is replaced, the link stays.
+    const QFileInfo outputInfo(request.output);
+    const QString image = outputInfo.isSymLink() ? QFileInfo(outputInfo.symLinkTarget()).absoluteFilePath()
+                                                 : outputInfo.absoluteFilePath();
     const QString partial = image + QStringLiteral(".part");
     QFile::remove(partial);
     Progress p{&progress, &cancel};
@@ -190,7 +227,7 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
                                    {"sha256", hash[isSource ? 0 : 1]}});
     }
     json["sources"] = sources;
-    const QString sidecar = image + QStringLiteral(".json");
+    const QString sidecar = outputInfo.absoluteFilePath() + QStringLiteral(".json");
     QSaveFile sidecarFile(sidecar);
     const QByteArray text = QJsonDocument(json).toJson();
     if (!sidecarFile.open(QIODevice::WriteOnly) || sidecarFile.write(text) != text.size() || !sidecarFile.commit()) {
@@ -198,8 +235,8 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         QFile::remove(partial);
         return result;
     }
-    QFile::remove(image);
-    if (!QFile::rename(partial, image)) {
+    // rename() replaces an existing image in one step: there is never a moment without one.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(image).constData()) != 0) {
         result.error = QStringLiteral("the finished image cannot be put in place");
         QFile::remove(partial);
         QFile::remove(sidecar);

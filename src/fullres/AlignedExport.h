@@ -19,7 +19,13 @@ struct ExportRequest {
     bool reverse = false;           // the blue image into the red's grid (else red into blue)
     Interpolation interpolation = Interpolation::Bilinear;
     QString sourceOverride;         // resampled instead of the alignment's source image, when set
+    // An override of another size than the recorded source (after the recorded turns) is refused,
+    // unless this asks for it to be scaled onto the recorded size.
+    bool scaleToFit = false;
 };
+
+// Whether the name ends in .png, .tif, .tiff, .jpg or .jpeg, the types the export writes.
+bool IsExportableName(const QString& path);
 
 struct ExportResult {
     bool ok = false;
@@ -31,7 +37,9 @@ struct ExportResult {
 // Writes the image and, beside it, OUTPUT.json: the 2 x 3 matrices both ways in image pixels,
 // the twelve parameters, the pairs with their residuals, and the source files' names and SHA-256.
 // `progress` receives 0..100; `cancel` stops the work. A cancelled or failed export leaves
-// neither file behind. Runs on any thread.
+// neither file behind; an existing image is replaced only once the new one is complete, and an
+// output that is a symbolic link is written through, the link kept. Both images' real sizes are
+// read from their files and must be the recorded ones. Runs on any thread.
 ExportResult ExportAligned(const ExportRequest& request, const std::function<void(int percent)>& progress,
                            const std::atomic<bool>& cancel);
 

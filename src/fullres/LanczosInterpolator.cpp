@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace fullres {
 
@@ -46,25 +49,52 @@ struct TessaroLanczosClass {
 
 G_DEFINE_TYPE(TessaroLanczos, tessaro_lanczos, VIPS_TYPE_INTERPOLATE)
 
+// Integer samples are rounded and kept within their type's range; floating-point ones (libvips
+// premultiplies an image with alpha in float before it resamples it) are passed on as they are.
+template <typename T>
+T Stored(float v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return T(v);
+    } else {
+        const double r = std::round(double(v));
+        return T(std::clamp(r, double(std::numeric_limits<T>::lowest()), double(std::numeric_limits<T>::max())));
+    }
+}
+
 // libvips passes the point with pixel ix's sample at x = ix; the region holds the window from
-// (ix - 2, iy - 2).
-void Interpolate(VipsInterpolate*, void* out, VipsRegion* in, double x, double y) {
+// (ix - 2, iy - 2). Samples are of type T, bands interleaved.
+template <typename T>
+void InterpolateAs(void* out, VipsRegion* in, double x, double y) {
     const int ix = int(std::floor(x)), iy = int(std::floor(y));
     const auto& wx = Table().rows[int(std::lround((x - ix) * Steps))];
     const auto& wy = Table().rows[int(std::lround((y - iy) * Steps))];
     const int bands = in->im->Bands;
-    const std::size_t line = VIPS_REGION_LSKIP(in);
-    const VipsPel* top = VIPS_REGION_ADDR(in, ix - (Lobes - 1), iy - (Lobes - 1));
-    auto* pel = static_cast<VipsPel*>(out);
+    const std::size_t line = VIPS_REGION_LSKIP(in) / sizeof(T);
+    const T* top = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, ix - (Lobes - 1), iy - (Lobes - 1)));
+    T* pel = static_cast<T*>(out);
     for (int b = 0; b < bands; ++b) {
         float sum = 0;
         for (int r = 0; r < Window; ++r) {
-            const VipsPel* p = top + r * line + b;
+            const T* p = top + r * line + b;
             float row = 0;
-            for (int k = 0; k < Window; ++k) row += wx[k] * p[k * bands];
+            for (int k = 0; k < Window; ++k) row += wx[k] * float(p[k * bands]);
             sum += wy[r] * row;
         }
-        pel[b] = VipsPel(std::clamp(std::lround(sum), 0L, 255L));
+        pel[b] = Stored<T>(sum);
+    }
+}
+
+void Interpolate(VipsInterpolate*, void* out, VipsRegion* in, double x, double y) {
+    switch (in->im->BandFmt) {
+    case VIPS_FORMAT_UCHAR: return InterpolateAs<std::uint8_t>(out, in, x, y);
+    case VIPS_FORMAT_CHAR: return InterpolateAs<std::int8_t>(out, in, x, y);
+    case VIPS_FORMAT_USHORT: return InterpolateAs<std::uint16_t>(out, in, x, y);
+    case VIPS_FORMAT_SHORT: return InterpolateAs<std::int16_t>(out, in, x, y);
+    case VIPS_FORMAT_UINT: return InterpolateAs<std::uint32_t>(out, in, x, y);
+    case VIPS_FORMAT_INT: return InterpolateAs<std::int32_t>(out, in, x, y);
+    case VIPS_FORMAT_FLOAT: return InterpolateAs<float>(out, in, x, y);
+    case VIPS_FORMAT_DOUBLE: return InterpolateAs<double>(out, in, x, y);
+    default: break;  // complex formats: never handed to an interpolator by the export
     }
 }
 

@@ -1,5 +1,7 @@
 #include "geometry/Orientation.h"
 
+#include <utility>
+
 namespace geometry {
 
 namespace {
@@ -16,6 +18,31 @@ Orientation Orientation::then(int code) const {
     case 1: return {Quarter(-quarterTurns), !mirrored};
     case 2: return {Quarter(2 - quarterTurns), !mirrored};
     default: return *this;
+    }
+}
+
+Orientation Orientation::after(const Orientation& first) const {
+    Orientation result = mirrored ? first.then(1) : first;
+    for (int k = 0; k < quarterTurns; ++k) result = result.then(90);
+    return result;
+}
+
+Orientation Orientation::inverse() const {
+    for (int turns = 0; turns < 4; ++turns)
+        for (bool mirror : {false, true}) {
+            const Orientation candidate{turns, mirror};
+            if (candidate.after(*this) == Orientation{}) return candidate;
+        }
+    return {};  // not reached: the eight orientations form a group
+}
+
+void Orientation::map(double& x, double& y, double width, double height) const {
+    if (mirrored) x = width - x;
+    for (int k = 0; k < quarterTurns; ++k) {  // a clockwise quarter turn: (x, y) to (height - y, x)
+        const double turnedX = height - y;
+        y = x;
+        x = turnedX;
+        std::swap(width, height);
     }
 }
 

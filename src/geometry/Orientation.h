@@ -14,6 +14,12 @@ struct Orientation {
     // Unknown codes leave it as it is.
     Orientation then(int code) const;
     bool swapsEdges() const { return quarterTurns % 2 == 1; }
+    // This orientation applied after `first`.
+    Orientation after(const Orientation& first) const;
+    Orientation inverse() const;
+    // A point of an image of width x height pixels (continuous, (0, 0) the top-left corner)
+    // where it lands once the image is oriented so; the size is the one before.
+    void map(double& x, double& y, double width, double height) const;
 
     friend bool operator==(const Orientation&, const Orientation&) = default;
 };

@@ -283,4 +283,13 @@ QImage DecodePictFile(const QString& path, QString& error) {
     return pict.image;
 }
 
+geometry::Orientation CameraOrientation(const QString& path) {
+    QImageReader reader(path);
+    const QImageIOHandler::Transformations t = reader.transformation();
+    // Qt's transformations mirror left to right, flip top to bottom, then turn clockwise; a flip
+    // is a mirror followed by half a turn.
+    const bool mirror = t & QImageIOHandler::TransformationMirror, flip = t & QImageIOHandler::TransformationFlip;
+    return geometry::Orientation{(flip ? 2 : 0) + (t & QImageIOHandler::TransformationRotate90 ? 1 : 0), mirror != flip};
+}
+
 }  // namespace render

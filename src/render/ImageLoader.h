@@ -1,4 +1,5 @@
 #pragma once
+#include "geometry/Orientation.h"
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -31,6 +32,9 @@ struct LoadedImage {
 // Only regular files are opened. Files that are unreadable, not images, corrupt, cut short or
 // larger than MaxDecodedBytes are refused with a reason.
 LoadedImage LoadImageFile(const QString& path);
+// How the file's stored pixel grid is turned to show it upright (a camera's orientation tag), as
+// the loader shows it; upright for a file without one.
+geometry::Orientation CameraOrientation(const QString& path);
 
 // A PICT file (by its name or its contents), which only our own decoder reads.
 bool IsPictFile(const QString& path);

@@ -50,6 +50,18 @@ QString WindowOverlay::chooseFile(const QString& caption, const QString& filters
     return path;
 }
 
+bool WindowOverlay::completeSaveName(QString& path, const QString& suffix) {
+    if (!QFileInfo(path).suffix().isEmpty()) return true;  // the save dialog asked about this name
+    path += "." + suffix;
+    if (!QFileInfo::exists(path)) return true;
+    // The dialog asked about the name as typed, not about this one.
+    return framework::Platform().ask(this,
+                                     {QStringLiteral("“%1” already exists. Do you want to replace it?")
+                                          .arg(QFileInfo(path).fileName()),
+                                      QStringLiteral("Replacing it overwrites its contents.")},
+                                     {QStringLiteral("Cancel"), QStringLiteral("Replace")}) == 1;
+}
+
 void WindowOverlay::openImageFiles(int side, const QStringList& paths) {
     std::vector<framework::DropItem> items;
     for (const QString& path : paths) items.push_back({true, path});
@@ -144,7 +156,7 @@ bool WindowOverlay::saveAlignment(bool askName) {
         const QString suggested = path.isEmpty() ? QStringLiteral("Untitled.tessaro") : QFileInfo(path).fileName();
         path = chooseFile(QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
         if (path.isEmpty()) return false;
-        if (QFileInfo(path).suffix().isEmpty()) path += "." + document::FileSuffix;
+        if (!completeSaveName(path, document::FileSuffix)) return false;
     }
     path = QFileInfo(path).absoluteFilePath();
     const QString error = document::WriteAlignmentFile(path, currentAlignment());
@@ -154,12 +166,12 @@ bool WindowOverlay::saveAlignment(bool askName) {
         return false;
     }
     markSaved(path);
+    clearRecovery();
     return true;
 }
 
 bool WindowOverlay::mayDiscardChanges() {
-    const bool work = Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1);
-    if (!unsaved_ || !work) return true;
+    if (!hasWorkToLose()) return true;
     const QString name = alignmentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(alignmentPath_).fileName();
     switch (framework::Platform().askToSave(
         this, {QStringLiteral("Do you want to save the changes to the alignment “%1”?").arg(name),
@@ -182,7 +194,7 @@ void WindowOverlay::importPoints(const QString& path) {
     if (file.size() > document::MaxFileBytes) return refuse(QStringLiteral("the file is too large"));
     if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
     const document::ImportedPoints imported =
-        document::ReadPointList(file.readAll(), shownFrames());
+        document::ReadPointList(file.readAll(), shownFrames(), storedOrientations());
     if (!imported.points) return refuse(imported.error);
 
     const int count = imported.points->size();
@@ -203,6 +215,14 @@ void WindowOverlay::importPoints(const QString& path) {
     afterPairEdit();
 }
 
+document::StoredOrientations WindowOverlay::storedOrientations() const {
+    document::StoredOrientations stored;
+    for (int side = 0; side < 2; ++side)
+        if (const render::KeptImage* image = shownImage(side))
+            stored[side] = image->orientation.after(render::CameraOrientation(image->path));
+    return stored;
+}
+
 void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
     const auto frames = shownFrames();
     if (gcpLayout && !(frames[0].valid() && frames[1].valid())) {
@@ -217,7 +237,8 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
     }
     if (Points.usedCount() != Points.upperBound() + 1)
         for (int k = 0; k <= Points.upperBound(); ++k) points.used.push_back(Points.state(k).used);
-    const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames) : document::WritePointsCsv(points, frames);
+    const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames, storedOrientations())
+                                      : document::WritePointsCsv(points, frames);
     QSaveFile file(path);
     QString error;
     if (!file.open(QIODevice::WriteOnly)) {
@@ -260,6 +281,6 @@ void WindowOverlay::_FileExportPoints_Action() {
                               QStringLiteral("points.csv"));
     if (path.isEmpty()) return;
     const bool gcp = filter == GcpFilter || QFileInfo(path).suffix().compare("points", Qt::CaseInsensitive) == 0;
-    if (QFileInfo(path).suffix().isEmpty()) path += gcp ? ".points" : ".csv";
+    if (!completeSaveName(path, gcp ? QStringLiteral("points") : QStringLiteral("csv"))) return;
     exportPoints(path, gcp);
 }

@@ -106,10 +106,8 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
 void WindowOverlay::noteChange() {
     seenPointsRevision_ = Points.revision;
     seenLinesRevision_ = Lines.revision;
-    if (!unsaved_) {
-        unsaved_ = true;
-        setWindowModified(true);
-    }
+    unsaved_ = true;
+    updateModifiedMark();
     scheduleRecoveryWrite();
     refreshPairsWindow();
 }
@@ -123,8 +121,18 @@ void WindowOverlay::markSaved(const QString& path) {
     unsaved_ = false;
     seenPointsRevision_ = Points.revision;
     seenLinesRevision_ = Lines.revision;
-    setWindowModified(false);
+    updateModifiedMark();
     updateTitle();
+}
+
+bool WindowOverlay::hasWorkToLose() const {
+    return unsaved_ && (Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1));
+}
+
+void WindowOverlay::updateModifiedMark() {
+    // The mark shows exactly when closing would ask about the work: images alone are not asked
+    // about, since they are files of their own.
+    setWindowModified(hasWorkToLose());
 }
 
 void WindowOverlay::updateTitle() {

@@ -59,8 +59,10 @@ void WindowOverlay::_FileExportAlignedImage_Action() {
                               QStringLiteral("PNG (*.png);;TIFF (*.tif *.tiff);;JPEG (*.jpg *.jpeg)"), true, &filter,
                               QStringLiteral("aligned.png"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += filter.startsWith("TIFF") ? ".tif" : filter.startsWith("JPEG") ? ".jpg" : ".png";
+    if (!completeSaveName(path, filter.startsWith("TIFF")   ? QStringLiteral("tif")
+                                : filter.startsWith("JPEG") ? QStringLiteral("jpg")
+                                                            : QStringLiteral("png")))
+        return;
     exportAlignedImage(path, choices.reverse, choices.interpolation);
 }
 

@@ -1,5 +1,8 @@
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
+
+#include <cmath>
 
 #include "framework/Numbers.h"
 #include "geometry/Parameters.h"
@@ -14,17 +17,40 @@ QString FormatParameter(double value) {
 void WindowOverlay::TP_Change() {
     CVbr[0]->refresh();
     CVbr[1]->refresh();
+    UpdateModeMenu();
+}
+
+void WindowOverlay::UpdateModeMenu() {
+    const int mode = TP ? TP->currentIndex() : 0;
+    menuBar_->setChecked("ImageDefineAlignment", mode == 0);
+    menuBar_->setChecked("ImageDrawLines", mode == 1);
+    menuBar_->setChecked("ImageNavigate", mode == 2);
 }
 
 void WindowOverlay::EF_Open(int index) { EFvalue[index] = framework::Val(EF[index]->text().toStdString()); }
 
 void WindowOverlay::EF_TextChange(int index) {
     if (OKtoActOnEFchanges) EFtimer[index].reset();
+    else showFieldRefused(index, false);  // the program wrote a value of its own
+}
+
+void WindowOverlay::showFieldRefused(int index, bool refused) {
+    EF[index]->setStyleSheet(refused ? QStringLiteral("QLineEdit { color: black; background: #ffc8c8; padding: 0px; }")
+                                     : QStringLiteral("QLineEdit { color: black; background: white; padding: 0px; }"));
+    EF[index]->setToolTip(refused ? QStringLiteral("Too large a number: the parameter stays %1. ")
+                                            .arg(FormatParameter(EFvalue[index])) + parameterTips_[index]
+                                  : parameterTips_[index]);
 }
 
 void WindowOverlay::EFtimer_Action(int index) {
     EFtimer[index].off();
-    EFvalue[index] = framework::Val(EF[index]->text().toStdString());
+    const double typed = framework::Val(EF[index]->text().toStdString());
+    // A number beyond the range of a double (1e400) is no parameter: it stays as it was, and the
+    // field says so, so that no saved file ever holds an infinity.
+    const bool refused = !std::isfinite(typed);
+    showFieldRefused(index, refused);
+    if (refused) return;
+    EFvalue[index] = typed;
     for (int side = 0; side < 2; ++side) {
         DrawBackground(side);
         CVbr[side]->refresh();
@@ -43,11 +69,14 @@ void WindowOverlay::ResetParameters() {
         CVbr[side]->refresh();
     }
     ST[12]->setText("");
+    refreshPairsWindow();
 }
 
 void WindowOverlay::POPbr_Change(int side) {
     DrawBackground(side);
     CVbr[side]->refresh();
+    // Another image shown: the pairs' pixels and figures change, and recovery keeps the choice.
+    noteChange();
 }
 
 void WindowOverlay::PBcalc_Action() {

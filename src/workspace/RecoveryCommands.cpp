@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <QLocale>
 #include <cstdio>
 
@@ -20,19 +23,36 @@ void WindowOverlay::startRecovery(std::unique_ptr<document::RecoveryStore> store
     recovery_ = std::move(store);
     const QString error = recovery_->claim();
     if (!error.isEmpty()) {
-        // The program works on without it; say so where a user starting it from a shell sees it.
+        // The program works on without it; say so on the error stream and, once the window is
+        // up, in the window.
         std::fprintf(stderr, "tessaro: no recovery file in %s: %s\n", qPrintable(recovery_->folder()),
                      qPrintable(error));
+        const QString message =
+            QStringLiteral("Tessaro cannot keep a recovery file in “%1” (%2), so work that is not saved cannot be "
+                           "given back after a crash. Save your work often.")
+                .arg(recovery_->folder(), error);
         recovery_.reset();
+        QTimer::singleShot(0, this, [message] { framework::Platform().messageBox(message); });
         return;
     }
     recoveryWriter_ = std::make_unique<document::RecoveryWriter>(recovery_->path());
     recoveryTimer_.setPeriod(RecoveryDelay);
     recoveryTimer_.onAction = [this] {
         recoveryTimer_.off();
-        if (recoveryWriter_) recoveryWriter_->post(currentAlignment());
+        if (!recoveryWriter_) return;
+        document::Alignment snapshot = currentAlignment();
+        snapshot.savedAs = alignmentPath_;
+        recoveryWriter_->post(std::move(snapshot));
     };
     offerRecovery();
+}
+
+void WindowOverlay::whenActive(std::function<void()> then, int triesLeft) {
+    if ((isVisible() && isActiveWindow()) || triesLeft <= 0) {
+        then();
+        return;
+    }
+    QTimer::singleShot(50, this, [this, then = std::move(then), triesLeft]() mutable { whenActive(std::move(then), triesLeft - 1); });
 }
 
 void WindowOverlay::scheduleRecoveryWrite() {
@@ -43,6 +63,14 @@ void WindowOverlay::writeRecoveryNow() {
     if (!recoveryWriter_) return;
     if (recoveryTimer_.isCounting()) recoveryTimer_.onAction();
     recoveryWriter_->flush();
+}
+
+void WindowOverlay::clearRecovery() {
+    if (!recoveryWriter_) return;
+    // What is saved needs no recovery: nothing is offered back until the next change.
+    recoveryTimer_.off();
+    recoveryWriter_->flush();
+    QFile::remove(recovery_->path());
 }
 
 void WindowOverlay::endRecovery() {
@@ -56,8 +84,11 @@ void WindowOverlay::offerRecovery() {
     for (document::RecoveryStore::Orphan& orphan : orphans) {
         const document::DecodedAlignment decoded = document::ReadAlignmentFile(orphan.path);
         if (!decoded.alignment) {
-            // Cut short by the crash itself: nothing in it can be given back.
-            document::RecoveryStore::remove(orphan);
+            // Cut short by the crash, damaged, or a newer version's: kept aside, never deleted.
+            const QString aside = document::RecoveryStore::setAside(orphan);
+            framework::Platform().messageBox(
+                QStringLiteral("Work that Tessaro kept when it last ended cannot be read (%1). The file is kept as “%2”.")
+                    .arg(decoded.error, QDir::toNativeSeparators(aside.isEmpty() ? orphan.path : aside)));
             continue;
         }
         const document::Alignment& found = *decoded.alignment;
@@ -71,6 +102,8 @@ void WindowOverlay::offerRecovery() {
                       Counted(found.pairCount(), "pair", "pairs"), Counted(segments, "line segment", "line segments"),
                       Counted(found.images[0].files.size() + found.images[1].files.size(), "image", "images"))},
             {QStringLiteral("Restore"), QStringLiteral("Discard")});
+        // The keyboard back to the window, however the question was answered.
+        activateWindow();
         if (answer == 1) {
             document::RecoveryStore::remove(orphan);
             continue;
@@ -80,7 +113,7 @@ void WindowOverlay::offerRecovery() {
         std::array<std::vector<render::KeptImage>, 2> images;
         if (!loadAlignmentImages(found, orphan.path, kept, images)) continue;
         applyAlignment(kept, std::move(images));
-        markSaved(QString());
+        markSaved(found.savedAs);  // its name, as it was; the work itself is not saved
         noteChange();  // restored work is unsaved work, and now this session's to keep
         document::RecoveryStore::remove(orphan);
         break;

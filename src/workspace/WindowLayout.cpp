@@ -55,6 +55,7 @@ void WindowOverlay::ResizeWindow(int size) {
     CVbr[1]->refresh();
     update();
     UpdateSizeMenu();
+    refreshPairsWindow();  // residuals in canvas pixels follow the display size
 }
 
 void WindowOverlay::UpdateSizeMenu() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "document/Alignment.h"
+#include "document/PointLists.h"
 #include "fullres/AlignedExport.h"
 #include "document/RecoveryStore.h"
 #include "framework/Canvas.h"
@@ -101,6 +103,8 @@ public:
     // ---- Layout and display sizes ----
     void ResizeWindow(int size);
     void UpdateSizeMenu();
+    // The Image menu's mode items: the current mode checked.
+    void UpdateModeMenu();
     void AutoSizeToMaximumFit();
 
     // ---- Parameter panel ----
@@ -186,10 +190,15 @@ public:
     // that an ended session left there.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
     document::RecoveryStore* recoveryStore() const { return recovery_.get(); }
+    // Runs `then` once the window is shown and active (or after a second, if the system never
+    // makes it active).
+    void whenActive(std::function<void()> then, int triesLeft = 20);
     // Writes the pending recovery snapshot now and waits for it (tests, benchmarks).
     void writeRecoveryNow();
     // A clean end: the recovery file goes.
     void endRecovery();
+    // After a save: the recovery file goes until the next change, the session keeps its lock.
+    void clearRecovery();
 
     // ---- Pairs: their figures, the pairs table, undo and redo ----
     // The figures of the current pairs under the current transform.
@@ -291,6 +300,12 @@ private:
     std::unique_ptr<framework::MenuBar> menuBar_;
 
     void updateTitle();
+    // Each parameter field's tooltip: its unit; and whether a field shows a refused value.
+    std::array<QString, 12> parameterTips_;
+    void showFieldRefused(int index, bool refused);
+    // Unsaved pairs or lines: what closing asks about, and what the title's mark shows.
+    bool hasWorkToLose() const;
+    void updateModifiedMark();
     void markSaved(const QString& path);
     // Tooltips that say how to fill an empty canvas.
     void updateCanvasTips();
@@ -298,6 +313,10 @@ private:
     void noteModelChanges();
     QString chooseFile(const QString& caption, const QString& filters, bool saving, QString* filter = nullptr,
                        const QString& suggestedName = {});
+    // A name typed without a suffix gets `suffix`; when a file of that name exists, the user is
+    // asked whether to replace it (the save dialog asked only about the name as typed). False:
+    // not to be written.
+    bool completeSaveName(QString& path, const QString& suffix);
     // Loads the images an alignment names; false when the user cancelled.
     bool loadAlignmentImages(const document::Alignment& alignment, const QString& alignmentFile,
                              document::Alignment& kept, std::array<std::vector<render::KeptImage>, 2>& images);
@@ -311,6 +330,8 @@ private:
     // The image each side shows (null where a side has none), and its frame (invalid where none).
     const render::KeptImage* shownImage(int side) const;
     std::array<geometry::ImageFrame, 2> shownFrames() const;
+    // How each shown image's file is oriented to show it (camera, then the Image menu's turns).
+    document::StoredOrientations storedOrientations() const;
     void restorePairs(const interaction::PairSnapshot& snapshot);
     // After the pairs or the parameters changed: the fit again (Auto Fit) or the canvases.
     void afterPairEdit();

@@ -54,6 +54,28 @@ check() {  # check STATUS MESSAGE ARGUMENTS...: the exit status and the start of
     [ "$status" -eq "$want" ] || fail "'$*' ended with $status, not $want"
     grep -q -- "$says" "$work/err" || fail "'$*' did not say '$says': $(cat "$work/err")"
 }
+# An IMAGE in place of the red one gets the red image's recorded turn; one of another size is
+# refused unless --scale-to-fit is given; the recorded sizes are checked against the files.
+sed -e 's/"width": 60, "height": 30}/"width": 30, "height": 60, "quarterTurnsClockwise": 1}/' "$work/a.tessaro" >"$work/turned.tessaro"
+cp "$work/red.png" "$work/red-again.png"
+"$tessaro" --apply "$work/turned.tessaro" --output "$work/turned.png" "$work/red-again.png" ||
+    fail "--apply refused an image of the recorded size once turned"
+/usr/bin/convert -size 90x45 xc:gray "$work/larger.png"
+check 1 "larger.png is 45 x 90 pixels as shown, not the 30 x 60 .*--scale-to-fit" \
+    --apply "$work/turned.tessaro" --output "$work/x.png" "$work/larger.png"
+"$tessaro" --apply "$work/turned.tessaro" --output "$work/scaled.png" --scale-to-fit "$work/larger.png" ||
+    fail "--scale-to-fit ended with $?"
+sed -e 's/"width": 40, "height": 30/"width": 300, "height": 200/' "$work/a.tessaro" >"$work/wrong-size.tessaro"
+check 1 "blue.png is 40 x 30 pixels as shown, not the 300 x 200" --apply "$work/wrong-size.tessaro" --output "$work/x.png"
+sed -e 's/"parameters": \[10, 0, 0, 100, 100,/"parameters": [1e308, 0, 0, 1e308, 100,/' "$work/a.tessaro" >"$work/infinite.tessaro"
+check 1 "transform is not finite or cannot be inverted" --apply "$work/infinite.tessaro" --output "$work/x.png"
+# An output that is a symbolic link is written through; the link stays a link.
+cp "$work/out.png" "$work/real.png" && ln -s real.png "$work/link.png"
+"$tessaro" --apply "$work/a.tessaro" --output "$work/link.png" --interpolation lanczos || fail "through a link: $?"
+[ -L "$work/link.png" ] || fail "the output link was replaced by a file"
+[ "$(/usr/bin/identify -format '%wx%h' "$work/real.png")" = "40x30" ] || fail "the link's target was not written"
+check 2 "--output must end in" --apply "$work/a.tessaro" --output "$work/x.bmp"
+check 2 "--scale-to-fit goes with an IMAGE" --apply "$work/a.tessaro" --output "$work/x.png" --scale-to-fit
 check 1 "cannot be opened: the file is incomplete" --apply "$work/cut.tessaro" --output "$work/x.png"
 check 1 "blue image .* cannot be found" --apply "$work/missing.tessaro" --output "$work/x.png"
 check 1 "there is no such file" --apply "$work/none.tessaro" --output "$work/x.png"

@@ -149,3 +149,49 @@ TEST_F(AlignedExport, ACancelOrAFailureLeavesNoFile) {
     EXPECT_TRUE(result.error.startsWith("red.png cannot be read")) << result.error.toStdString();
     EXPECT_EQ(files(), QStringList{"blue.png"});
 }
+
+// Every interpolation of a source with an alpha band (resampled premultiplied, in floating point)
+// and of a 16-bit source gives the same image as bilinear but for the kernel's sharpness: never
+// blank, never transparent where the source is opaque.
+TEST_F(AlignedExport, EveryInterpolationKeepsAlphaAndSixteenBitSourcesAsBilinearDoes) {
+    QImage red(request.alignment.images[1].files[0].path);
+    struct Source {
+        const char* name;
+        QImage image;
+    };
+    QImage rgba = red.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)  // a transparent band along the top
+        for (int x = 0; x < rgba.width(); ++x) rgba.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const Source sources[] = {{"rgba.png", rgba}, {"rgba.tif", rgba}, {"deep.png", red.convertToFormat(QImage::Format_RGBX64)}};
+    for (const Source& source : sources) {
+        const QString path = dir.filePath(source.name);
+        ASSERT_TRUE(source.image.save(path));
+        request.alignment.images[1].files[0].path = path;
+        QImage bilinear;
+        for (fullres::Interpolation interpolation :
+             {fullres::Interpolation::Bilinear, fullres::Interpolation::Bicubic, fullres::Interpolation::Lanczos}) {
+            request.output = dir.filePath("aligned.png");
+            request.interpolation = interpolation;
+            const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+            ASSERT_TRUE(result.ok) << result.error.toStdString();
+            const QImage aligned = QImage(request.output).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(aligned.size(), QSize(300, 200));
+            if (interpolation == fullres::Interpolation::Bilinear) {
+                bilinear = aligned;
+                continue;
+            }
+            double colour = 0, alpha = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const QRgb a = aligned.pixel(x, y), b = bilinear.pixel(x, y);
+                    alpha += std::abs(qAlpha(a) - qAlpha(b));
+                    if (qAlpha(b) == 255) colour += std::abs(qGray(a) - qGray(b));
+                }
+            SCOPED_TRACE(source.name);
+            SCOPED_TRACE(int(interpolation));
+            EXPECT_LT(alpha / (300 * 200), 2.0);
+            EXPECT_LT(colour / (300 * 200), 2.0);
+            EXPECT_EQ(aligned.pixel(150, 180), 0xffffffffu);  // opaque white stays opaque white
+        }
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "document/AlignmentFile.h"
@@ -102,6 +103,8 @@ TEST(AlignmentFile, RefusesBrokenFilesSayingWhatIsWrong) {
         {"bad stroke mark", Replaced(",\n                1\n            ]", ",\n                0.5\n            ]"),
          "does not end in 0 or 1"},
         {"selected past the end", Replaced("\"selected\": 1", "\"selected\": 2"), "“images.blue.selected” is 2"},
+        {"a zero byte", Valid().insert(60, '\0'), "damaged: it holds a zero byte at byte 60"},
+        {"not a SHA-256", Replaced("\"sha256\": \"aaaa", "\"sha256\": \"xaaa"), "is not a SHA-256"},
         {"odd display size", Replaced("\"displaySize\": 512", "\"displaySize\": 300"), "not 256, 512 or 1024"},
     };
     for (const Case& c : cases) {
@@ -159,4 +162,67 @@ TEST(AlignmentFile, FindsAnImageThatMovedWithItByItsRelativePath) {
     const document::ImageRecord record{dir.filePath("then/scans/b.png"), "scans/b.png", 1, 1, "", {}};
     EXPECT_EQ(document::ImageCandidates(record, dir.filePath("now/a.tessaro")), QStringList{image.fileName()});
     EXPECT_TRUE(document::ImageCandidates(record, dir.filePath("elsewhere/a.tessaro")).isEmpty());
+}
+
+// Whatever a workspace holds, what is saved opens again: random workspaces with extreme numbers
+// (the largest and smallest doubles, negative zero, points far off the canvas) save and reopen
+// equal, and one holding a value the reader refuses is not written at all.
+TEST(AlignmentFile, EverySavedWorkspaceOpensAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("work.tessaro");
+    std::mt19937_64 random(2026);
+    const double extremes[] = {0.0, -0.0, 1.0, -1.0, 1e308, -1.7976931348623157e308, 4.9e-324, -2.2e-308,
+                               0.1, 1e15 + 0.3, 123456.789, -987.0};
+    auto draw = [&] {
+        return random() % 3 == 0 ? extremes[random() % std::size(extremes)]
+                                 : std::uniform_real_distribution<double>(-1e6, 1e6)(random);
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        document::Alignment a = Sample(int(random() % 5), int(random() % 5));
+        for (int side = 0; side < 2; ++side) {
+            for (double& x : a.pointX[side]) x = draw();
+            for (double& y : a.pointY[side]) y = draw();
+            for (geometry::Segment& s : a.lines[side])
+                for (int i = 0; i < 4; ++i) s[i] = draw();
+        }
+        for (double& p : a.parameters) p = draw();
+        a.fieldTexts[random() % 12] = QString::fromUtf8("1e400 \xE2\x80\x94 \"quoted\"\n");
+        a.fitResult = QString(int(random() % 300), QChar(0x263A));
+        ASSERT_EQ(document::WriteAlignmentFile(path, a), QString()) << trial;
+        const document::DecodedAlignment back = document::ReadAlignmentFile(path);
+        ASSERT_TRUE(back.alignment) << trial << ": " << back.error.toStdString();
+        for (int side = 0; side < 2; ++side)  // relative paths are the writer's, from the file's folder
+            for (std::size_t i = 0; i < a.images[side].files.size(); ++i)
+                a.images[side].files[i].relativePath = back.alignment->images[side].files[i].relativePath;
+        EXPECT_TRUE(*back.alignment == a) << trial;
+    }
+    // A value the reader refuses is not written, and the file saved before stays.
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const double bad[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    for (double value : bad) {
+        document::Alignment a = Sample(2, 2);
+        a.parameters[3] = value;
+        EXPECT_TRUE(document::WriteAlignmentFile(path, a).contains("parameter")) << value;
+        a = Sample(2, 2);
+        a.pointY[1][1] = value;
+        EXPECT_TRUE(document::WriteAlignmentFile(path, a).contains("red point")) << value;
+        a = Sample(2, 2);
+        a.lines[0][1][2] = value;
+        EXPECT_FALSE(document::WriteAlignmentFile(path, a).isEmpty()) << value;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(AlignmentFile, ReadsAnUpperCaseSha256AsTheSameHash) {
+    QByteArray text = Valid();
+    text.replace(QByteArray(64, 'a'), QByteArray(64, 'A'));
+    const document::DecodedAlignment decoded = document::DecodeAlignment(text);
+    ASSERT_TRUE(decoded.alignment) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.alignment->images[0].files[0].sha256, QString(64, 'a'));
 }

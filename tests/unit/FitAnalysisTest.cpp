@@ -152,3 +152,50 @@ TEST(FitAnalysis, DescribesKnownTransformsInPlainWords) {
     EXPECT_NEAR(t.scaleY, 50, 1e-9);
     EXPECT_NEAR(t.shiftY, 0, 1e-9);
 }
+
+// The suspect mark falls on a pair that is off among its neighbours, never on one that is merely
+// far from the others, and on nothing while too few pairs leave the others' scatter unknown.
+TEST(FitAnalysis, SuspectMarksTheWrongPairNotTheIsolatedOne) {
+    struct Placed {
+        double x, y;    // blue canvas pixels
+        double dx, dy;  // the red point's error, canvas pixels
+    };
+    struct Case {
+        const char* name;
+        std::vector<Placed> pairs;
+        int suspect;  // -1: none
+    };
+    const int S = 512;
+    const Case cases[] = {
+        {"clustered but wrong, among eight",
+         {{60, 70, .3, -.2}, {400, 80, -.2, .4}, {90, 420, .1, .3}, {410, 400, -.4, -.1}, {230, 240, .2, .2},
+          {240, 250, 8, -5}, {300, 150, -.3, .1}, {150, 300, .4, -.3}},
+         5},
+        {"isolated but right, clustered but wrong, five pairs",
+         {{80, 90, 1.2, -.8}, {150, 100, -1, 1.1}, {110, 170, .9, 1.3}, {130, 130, 12, -10}, {480, 470, 0, 0}},
+         3},
+        {"isolated but right, the others noisy",
+         {{80, 90, 1.2, -.8}, {150, 100, -1, 1.1}, {110, 170, .9, 1.3}, {130, 130, -.7, -1}, {160, 160, .5, -1.2},
+          {480, 470, 0, 0}},
+         -1},
+        {"four pairs leave no scatter to judge by", {{60, 70, 0, 0}, {400, 80, 0, 0}, {90, 420, 0, 0}, {300, 300, 20, 0}}, -1},
+        {"all within a pixel", {{60, 70, .6, -.5}, {400, 80, -.5, .7}, {90, 420, .4, .3}, {410, 400, -.7, -.6}, {230, 240, .2, .9}}, -1},
+    };
+    const geometry::ParameterVector v{2, -1, 5, 102, 99, -3, 101, 100, 1, 0, -2, 1};
+    for (const Case& c : cases) {
+        PairsFixture p;
+        for (const Placed& q : c.pairs) {
+            double rx = q.x / S, ry = q.y / S;
+            geometry::AnyShift(v, rx, ry, 0, true);
+            p.add(q.x / S, q.y / S, rx + q.dx / S, ry + q.dy / S);
+        }
+        analysis::AnalysisInput in;
+        in.pairs = p.view();
+        in.parameters = v;
+        in.canvasSize = S;
+        const analysis::FitReport report = analysis::Analyse(in);
+        for (std::size_t k = 0; k < c.pairs.size(); ++k)
+            EXPECT_EQ(report.pairs[k].suspect, int(k) == c.suspect)
+                << c.name << ": pair " << k << ", leave-one-out " << report.pairs[k].leaveOneOutCanvas;
+    }
+}

@@ -56,3 +56,26 @@ TEST(Orientation, AnySequenceOfMenuOperationsIsOneMirrorAndSomeTurns) {
     }
     EXPECT_EQ(geometry::Orientation{}.then(45), geometry::Orientation{});
 }
+
+// A point follows its cell through every orientation, and the inverse and composition undo and
+// chain them as the cells do.
+TEST(Orientation, PointsFollowTheirCellsAndInversesUndoThem) {
+    for (int turns = 0; turns < 4; ++turns)
+        for (bool mirrored : {false, true}) {
+            const geometry::Orientation o{turns, mirrored};
+            Grid turned;
+            if (mirrored) turned = turned.apply(1);
+            for (int t = 0; t < turns; ++t) turned = turned.apply(90);
+            for (int cell = 0; cell < 6; ++cell) {
+                double x = cell % 3 + 0.5, y = cell / 3 + 0.5;  // the cell's centre
+                o.map(x, y, 3, 2);
+                const int at = int(y) * turned.w + int(x);
+                EXPECT_EQ(turned.cells[at], cell) << turns << mirrored;
+                o.inverse().map(x, y, turned.w, turned.h);
+                EXPECT_DOUBLE_EQ(x, cell % 3 + 0.5);
+                EXPECT_DOUBLE_EQ(y, cell / 3 + 0.5);
+            }
+            for (int code : {90, 270, 180, 1, 2})
+                EXPECT_EQ(geometry::Orientation{}.then(code).after(o), o.then(code));
+        }
+}

@@ -12,7 +12,7 @@ const document::Frames BothImages{geometry::ImageFrame{6000, 4000}, geometry::Im
 
 document::PointList Random(int n) {
     std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> fraction(-0.1, 1.1);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);  // anywhere on the canvas
     document::PointList points;
     for (int k = 0; k < n; ++k)
         for (int side = 0; side < 2; ++side) {
@@ -90,6 +90,14 @@ TEST(PointLists, ReadsWhatSpreadsheetsAndGisToolsWrite) {
          "#CRS: \nmapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n3000,-2000,240,-320,1,0,0,0\n5,-5,5,-5,0,0,0,0\n",
          3000, 320, 2},
         {"older GCP columns", "mapX,mapY,pixelX,pixelY,enable\n3000,-2000,240,-320,1\n", 3000, 320, 1},
+        {"UTF-16 with its byte-order mark, as spreadsheets save it",
+         QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(u"blue_x,blue_y,red_x,red_y\r\n3000,2000,240,320\r\n"), 2 * 46),
+         3000, 320, 1},
+        {"UTF-16 without a byte-order mark",
+         QByteArray(reinterpret_cast<const char*>(u"blue_x,blue_y,red_x,red_y\n3000,2000,240,320\n"), 2 * 44), 3000, 320, 1},
+        {"old Mac line ends (CR alone)", "blue_x,blue_y,red_x,red_y\r3000,2000,240,320\r1,2,3,4\r", 3000, 320, 2},
+        {"a point on the image's edge, rounded", "blue_x,blue_y,red_x,red_y\n3000,2000,480.4,320\n", 3000, 320, 1},
+        {"a point beside a narrow image, on its canvas", "blue_x,blue_y,red_x,red_y\n3000,2000,-75,320\n", 3000, 320, 1},
         {"quoted separator and doubled quote in an ignored column",
          "blue_x,blue_y,red_x,red_y,note\n3000,2000,240,320,\"a, \"\"b\"\"\"\n", 3000, 320, 1},
     };
@@ -127,11 +135,57 @@ TEST(PointLists, RefusesABadRowNamingItsLine) {
         {"odd width without header", "1,2,3\n", BothImages, "line 1: 3 columns without a header row"},
         {"header only", "blue_x,blue_y,red_x,red_y\r\n", BothImages, "it holds no pairs"},
         {"nothing", "", BothImages, "it holds no pairs"},
-        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), BothImages, "line 1"},
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), BothImages, "it is not text"},
+        {"a zero byte in UTF-8", QByteArray("blue_x,blue_y,red_x,red_y\n1,2,3,4\0\n", 34), BothImages, "it holds a zero byte"},
+        {"a quote inside a number", "blue_x,blue_y,red_x,red_y\n1,6\"0\",3,4\n", BothImages, "line 2: a quotation mark"},
+        {"text after a closing quote", "blue_x,blue_y,red_x,red_y\n1,\"6\"0,3,4\n", BothImages, "line 2: a quotation mark"},
+        {"an unclosed quote", "blue_x,blue_y,red_x,red_y\n1,\"6,3,4\n", BothImages, "line 2: a quotation mark"},
+        {"pixels beyond the image and its canvas", "blue_x,blue_y,red_x,red_y\n6100,2,3,4\n", BothImages,
+         "line 2: its blue point lies outside the blue image"},
+        {"map coordinates in a GCP file", "mapX,mapY,sourceX,sourceY,enable\n1,-2,512000.5,-4100000,1\n", BothImages,
+         "line 2: its red point lies outside the red image"},
+        {"canvas fractions off the canvas", "blue_canvas_x,blue_canvas_y,red_canvas_x,red_canvas_y\n0.5,0.5,1.5,0.5\n",
+         BothImages, "line 2: its red point lies outside"},
+        {"fractions off the canvas, no image", "blue_canvas_x,blue_canvas_y,red_canvas_x,red_canvas_y\n0.5,-3,0.5,0.5\n",
+         document::Frames{}, "line 2: its blue point lies outside"},
     };
+    // A huge cell is quoted by its first few dozen characters, not whole.
+    const QByteArray huge = "blue_x,blue_y,red_x,red_y\n1,2," + QByteArray(8 << 20, 'x') + ",4\n";
+    const document::ImportedPoints hugeRead = document::ReadPointList(huge, BothImages);
+    EXPECT_FALSE(hugeRead.points);
+    EXPECT_LT(hugeRead.error.size(), 120);
     for (const Case& c : cases) {
         const document::ImportedPoints read = document::ReadPointList(c.text, c.frames);
         EXPECT_FALSE(read.points) << c.name;
         EXPECT_TRUE(read.error.startsWith(QString::fromUtf8(c.says))) << c.name << ": " << read.error.toStdString();
     }
+}
+
+// GIS tools open the raster file itself: ground control points are in each file's stored pixel
+// grid whatever the turns, mirror and camera orientation that show it, and read back the same.
+TEST(PointLists, GroundControlPointsAreInTheFilesStoredGrid) {
+    const double storedW = 640, storedH = 480;
+    for (int turns = 0; turns < 4; ++turns)
+        for (bool mirrored : {false, true}) {
+            const geometry::Orientation o{turns, mirrored};
+            SCOPED_TRACE(testing::Message() << turns << " turns, mirrored " << mirrored);
+            const geometry::ImageFrame shown = o.swapsEdges() ? geometry::ImageFrame{storedH, storedW}
+                                                              : geometry::ImageFrame{storedW, storedH};
+            double x = 100, y = 50;  // a stored pixel of the red file, and where it is shown
+            o.map(x, y, storedW, storedH);
+            ASSERT_GE(x, 0);
+            ASSERT_LE(x, shown.width);
+            const document::Frames frames{BothImages[0], shown};
+            document::PointList points;
+            points.x = {std::vector<double>{0.25}, std::vector<double>{shown.fractionX(x)}};
+            points.y = {std::vector<double>{0.5}, std::vector<double>{shown.fractionY(y)}};
+            const QByteArray text = document::WriteGcpPoints(points, frames, {geometry::Orientation{}, o});
+            const QList<QByteArray> row = text.split('\n')[1].split(',');
+            EXPECT_NEAR(row[2].toDouble(), 100, 1e-9);
+            EXPECT_NEAR(row[3].toDouble(), -50, 1e-9);
+            const document::ImportedPoints back = document::ReadPointList(text, frames, {geometry::Orientation{}, o});
+            ASSERT_TRUE(back.points) << back.error.toStdString();
+            EXPECT_NEAR(back.points->x[1][0], points.x[1][0], 1e-12);
+            EXPECT_NEAR(back.points->y[1][0], points.y[1][0], 1e-12);
+        }
 }
