@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QSysInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -216,10 +217,12 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
 
 TEST_F(AlignmentDocument, UnsavedPairsOrLinesAreAskedAboutBeforeTheyAreLost) {
     open();
-    // Nothing to lose: nothing asked, the window closes.
+    // Nothing to lose: nothing asked, the window closes, and the title carries no mark.
     window->openImageFiles(0, {file("blue.png")});
+    window->openImageFiles(1, {file("red.png")});
     EXPECT_TRUE(window->mayDiscardChanges());
     EXPECT_TRUE(platform->saveQuestions.isEmpty());
+    EXPECT_FALSE(window->isWindowModified());
 
     click(*window, 0, 40, 40);
     EXPECT_TRUE(window->isWindowModified());
@@ -434,4 +437,89 @@ TEST_F(AlignmentDocument, ExportAlignedImageRunsAsideAndSaysWhereItWrote) {
     ASSERT_EQ(platform->messages.size(), 1);
     EXPECT_TRUE(platform->messages[0].startsWith("The aligned image could not be exported to “" +
                                                   QDir::toNativeSeparators(file("nowhere/aligned.png")) + "”: "));
+}
+
+// A name typed without a suffix gets one after the save dialog, which asked only about the name
+// as typed: replacing a file of the completed name is asked about.
+TEST_F(AlignmentDocument, ANameCompletedWithItsSuffixIsAskedAboutBeforeAFileIsReplaced) {
+    open();
+    click(*window, 0, 40, 40);
+    fixtures::WriteFile(file("work.tessaro"), "precious");
+    platform->saveNames = {file("work")};
+    platform->answers = {0};  // Cancel
+    EXPECT_FALSE(window->saveAlignment(true));
+    ASSERT_EQ(platform->questions.size(), 1);
+    EXPECT_EQ(platform->questions[0], "“work.tessaro” already exists. Do you want to replace it?");
+    QFile kept(file("work.tessaro"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "precious");
+    kept.close();
+
+    platform->saveNames = {file("work")};
+    platform->answers = {1};  // Replace
+    EXPECT_TRUE(window->saveAlignment(true));
+    EXPECT_TRUE(document::ReadAlignmentFile(file("work.tessaro")).alignment);
+
+    platform->saveNames = {file("fresh")};  // no such file: nothing to ask
+    EXPECT_TRUE(window->saveAlignment(true));
+    EXPECT_EQ(platform->questions.size(), 2);
+    EXPECT_TRUE(QFile::exists(file("fresh.tessaro")));
+}
+
+// Restored work keeps its alignment's name; a file that cannot be read is kept aside and said,
+// never deleted; a save leaves nothing to offer back; another image picked is a change.
+TEST_F(Recovery, RestoredWorkKeepsItsNameAndUnreadableFilesAreKeptAside) {
+    auto first = session(*platform);
+    first->openImageFiles(0, {file("blue.png")});
+    first->openImageFiles(1, {file("red.png")});
+    first->openImageFiles(1, {file("red2.png")});
+    click(*first, 0, 50, 50);
+    platform->saveNames = {file("named.tessaro")};
+    ASSERT_TRUE(first->saveAlignment(false));
+    first->writeRecoveryNow();
+    EXPECT_TRUE(files().isEmpty()) << "a save leaves nothing to offer back";
+    first->POPbr[1]->setCurrentIndex(0);
+    first->POPbr_Change(1);
+    EXPECT_TRUE(first->hasUnsavedChanges()) << "another image picked is a change";
+    first->writeRecoveryNow();
+    EXPECT_EQ(files().size(), 1);
+    first.reset();
+
+    {
+        ScopedFakePlatform fake;
+        auto restored = session(*fake, {0});
+        EXPECT_EQ(restored->alignmentPath(), file("named.tessaro"));
+        EXPECT_EQ(restored->windowTitle(), "named.tessaro[*] — Vuviziv");
+        EXPECT_EQ(restored->POPbr[1]->currentIndex(), 0);
+        EXPECT_TRUE(restored->hasUnsavedChanges());
+        restored->endRecovery();
+    }
+
+    // Unreadable files: a newer version's, one with bytes appended, one cut short.
+    const QByteArray valid = document::EncodeAlignment(document::Alignment{}, file("x.tessaro"));
+    const QByteArray damaged[] = {QByteArray(valid).replace("\"version\": 1", "\"version\": 9"), valid + "garbage",
+                                  valid.left(valid.size() / 2)};
+    for (const QByteArray& text : damaged) {
+        fixtures::WriteFile(state.filePath("recovery-damaged.tessaro"), text);
+        ScopedFakePlatform fake;
+        auto later = session(*fake);
+        ASSERT_EQ(fake->messages.size(), 1);
+        EXPECT_TRUE(fake->messages[0].startsWith("Work that Tessaro kept when it last ended cannot be read ("))
+            << fake->messages[0].toStdString();
+        EXPECT_TRUE(fake->messages[0].contains("unreadable-recovery-damaged.tessaro"));
+        EXPECT_TRUE(QFile::exists(state.filePath("unreadable-recovery-damaged.tessaro")));
+        EXPECT_TRUE(files().filter(QRegularExpression("^recovery-")).isEmpty());
+        QFile::remove(state.filePath("unreadable-recovery-damaged.tessaro"));
+        later->endRecovery();
+    }
+}
+
+TEST_F(Recovery, AFolderWhereNothingCanBeWrittenIsSaidInTheWindow) {
+    fixtures::WriteFile(state.filePath("blocked"), "a file where the folder should be");
+    auto w = std::make_unique<WindowOverlay>();
+    w->startRecovery(std::make_unique<document::RecoveryStore>(state.filePath("blocked/tessaro")));
+    QApplication::processEvents();
+    ASSERT_EQ(platform->messages.size(), 1);
+    EXPECT_TRUE(platform->messages[0].startsWith("Tessaro cannot keep a recovery file in")) << platform->messages[0].toStdString();
+    EXPECT_EQ(w->recoveryStore(), nullptr);
 }

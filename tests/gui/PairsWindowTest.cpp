@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <cmath>
 
+#include "fixtures/TestImages.h"
 #include "geometry/BestFit.h"
 #include "tools/PairsWindow.h"
 
@@ -240,4 +244,55 @@ TEST_F(PairsWindow, ClearingThePairsShowsTheStandardPointerAtOnce) {
     ASSERT_EQ(window->CVbr[0]->cursor().shape(), Qt::OpenHandCursor);
     window->menus().choose("EditClearAlignmentPoints");
     EXPECT_EQ(window->CVbr[0]->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Every figure of the table (pixels, residuals, the matrix and its words) follows every change
+// that moves it, at once: what a table opened afresh would show.
+TEST_F(PairsWindow, TheTableFollowsImagesDisplaySizeTurnsAndMirrors) {
+    QTemporaryDir dir;
+    const QString blue = dir.filePath("blue.png"), red = dir.filePath("red.png"), other = dir.filePath("other.png");
+    fixtures::WriteFile(blue, fixtures::Encode(fixtures::Gradient(300, 200), "png"));
+    fixtures::WriteFile(red, fixtures::Encode(fixtures::Gradient(160, 240), "png"));
+    fixtures::WriteFile(other, fixtures::Encode(fixtures::Gradient(500, 100), "png"));
+    window->openImageFiles(0, {blue});
+    window->openImageFiles(1, {red});
+    PlaceFivePairs(*window);
+    window->menus().choose("ToolsPairs");
+    tools::PairsWindow* table = window->pairsWindow();
+    ASSERT_NE(table, nullptr);
+
+    auto shown = [&] {
+        QStringList text{table->summaryText(), table->matrixText()};
+        for (const tools::PairRow& row : table->model()->rows())
+            text << QString::number(row.blueX, 'g', 12) + " " + QString::number(row.redX, 'g', 12) + " " +
+                        QString::number(row.redY, 'g', 12) + " " + QString::number(row.figures.residualCanvas, 'g', 12) +
+                        " " + QString::number(row.figures.residualImage, 'g', 12);
+        return text;
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool moves = true;  // a mirror keeps the pairs where they are on the canvas, and every figure
+    };
+    const Change changes[] = {
+        {"another red image opened", [&] { window->openImageFiles(1, {other}); }},
+        {"the first red image picked again",
+         [&] {
+             window->POPbr[1]->setCurrentIndex(0);
+             window->POPbr_Change(1);
+         }},
+        {"display size 512", [&] { window->ResizeWindow(512); }},
+        {"the red image turned", [&] { window->RotateMirrorMenu(1, 90); }},
+        {"the blue image mirrored", [&] { window->RotateMirrorMenu(0, 1); }, false},
+        {"the blue image turned", [&] { window->RotateMirrorMenu(0, 270); }},
+        {"parameters reset", [&] { window->ResetParameters(); }},
+    };
+    for (const Change& change : changes) {
+        const QStringList before = shown();
+        change.apply();
+        const QStringList live = shown();
+        window->showPairsWindow();  // computes everything afresh
+        EXPECT_EQ(live, shown()) << change.name;
+        if (change.moves) EXPECT_NE(live, before) << change.name;
+    }
 }

@@ -7,6 +7,10 @@
 
 #include "gui/WindowFixture.h"
 
+#include <QTest>
+
+#include "document/AlignmentFile.h"
+
 using WorkspaceState = WindowFixture;
 
 TEST_F(WorkspaceState, EveryFieldHasItsOpenValue) {
@@ -90,7 +94,20 @@ TEST_F(WorkspaceState, ModeItemsSelectTheTabs) {
         EXPECT_EQ(window->ST[13]->isVisible(), tab == 2);
         EXPECT_EQ(window->CBreversed->isVisible(), tab == 1);
         EXPECT_EQ(window->EF[0]->isVisible(), tab == 0);
+        for (int item = 0; item < 3; ++item) EXPECT_EQ(window->menus().checked(items[item]), item == tab);
     }
+}
+
+// On/off items show their check box from the start, unchecked, not only once first switched on.
+TEST_F(WorkspaceState, OnOffMenuItemsAreCheckableFromTheStart) {
+    open();
+    for (const char* item : {"ToolsPreciseFit", "ToolsSnapPartner", "ToolsShowResiduals", "ToolsOverlay", "ToolsDifference",
+                             "Size512", "Size1024", "SizePen1", "SizePen3", "ImageDrawLines", "ImageNavigate"}) {
+        ASSERT_NE(window->menus().item(item), nullptr) << item;
+        EXPECT_TRUE(window->menus().item(item)->isCheckable()) << item;
+        EXPECT_FALSE(window->menus().checked(item)) << item;
+    }
+    EXPECT_TRUE(window->menus().checked("ImageDefineAlignment"));
 }
 
 TEST_F(WorkspaceState, TypedParameterIsTakenWhenItsTimerFires) {
@@ -106,4 +123,29 @@ TEST_F(WorkspaceState, TypedParameterIsTakenWhenItsTimerFires) {
     window->EF[3]->setText("letters");
     window->EFtimer_Action(3);
     EXPECT_EQ(window->EFvalue[3], 0.0);
+}
+
+// A number beyond a double's range is refused in its field, visibly, and the parameter kept; Return
+// applies a field at once; each field's tooltip gives its unit.
+TEST_F(WorkspaceState, ATooLargeTypedValueIsRefusedAndReturnAppliesAtOnce) {
+    open();
+    window->EF[2]->setText("7.5");
+    QTest::keyClick(window->EF[2], Qt::Key_Return);
+    EXPECT_EQ(window->EFvalue[2], 7.5);
+    EXPECT_FALSE(window->EFtimer[2].isCounting());
+    EXPECT_TRUE(window->EF[2]->toolTip().startsWith("Rotation of the blue image, in degrees"));
+    EXPECT_TRUE(window->EF[0]->toolTip().contains("percent of the canvas edge"));
+
+    for (const char* typed : {"1e400", "-1e400", "9e99999"}) {
+        window->EF[2]->setText(typed);
+        window->EFtimer_Action(2);
+        EXPECT_EQ(window->EFvalue[2], 7.5) << typed;
+        EXPECT_TRUE(window->EF[2]->toolTip().startsWith("Too large a number: the parameter stays 7.5.")) << typed;
+        EXPECT_TRUE(window->EF[2]->styleSheet().contains("#ffc8c8")) << typed;
+        EXPECT_TRUE(document::Unwritable(window->currentAlignment()).isEmpty()) << typed;
+    }
+    window->EF[2]->setText("8");
+    window->EFtimer_Action(2);
+    EXPECT_EQ(window->EFvalue[2], 8.0);
+    EXPECT_FALSE(window->EF[2]->styleSheet().contains("#ffc8c8"));
 }
