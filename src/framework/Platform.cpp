@@ -82,6 +82,11 @@ int QtPlatformServices::availableScreenWidth() {
     return screen ? screen->availableGeometry().width() : 0;
 }
 
+int QtPlatformServices::availableScreenHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0;
+}
+
 QStringList QtPlatformServices::installedFonts() { return QFontDatabase::families(); }
 
 QString QtPlatformServices::desktopFolder() {

@@ -48,6 +48,7 @@ public:
     virtual QString saveFileName(QWidget* parent, const FileRequest& request, QString* filter = nullptr) = 0;
     // Width of the main screen less system areas such as docks and panels.
     virtual int availableScreenWidth() = 0;
+    virtual int availableScreenHeight() = 0;
     virtual QStringList installedFonts() = 0;
     // The user's desktop folder (it may not exist).
     virtual QString desktopFolder() = 0;
@@ -65,6 +66,7 @@ public:
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request, QString* filter) override;
     int availableScreenWidth() override;
+    int availableScreenHeight() override;
     QStringList installedFonts() override;
     QString desktopFolder() override;
     double microseconds() override;

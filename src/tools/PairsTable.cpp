@@ -93,8 +93,8 @@ QVariant PairsTableModel::data(const QModelIndex& index, int role) const {
 QVariant PairsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const names[ColumnCount] = {
-        "Pair", "Use in fit", "Blue x", "Blue y", "Red x", "Red y", "Residual (px)", "Residual (canvas px)",
-        "Leave-one-out (px)", "Leave-one-out (canvas px)", "Note"};
+        "Pair", "Use in fit", "Blue x", "Blue y", "Red x", "Red y", "Residual\n(px)", "Residual\n(canvas px)",
+        "Leave-one-out\n(px)", "Leave-one-out\n(canvas px)", "Note"};  // two lines: narrower columns
     return QString::fromUtf8(names[section]);
 }
 

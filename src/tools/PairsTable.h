@@ -22,6 +22,8 @@ class PairsTableModel : public QAbstractTableModel {
 public:
     enum Column { Number, Use, BlueX, BlueY, RedX, RedY, Residual, ResidualCanvas, LeaveOneOut, LeaveOneOutCanvas, Note, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
+    // The longest note a pair usually carries, for the column's width before any is shown.
+    static inline const QString WidestNote = QStringLiteral("weak match: partner not snapped");
 
     using QAbstractTableModel::QAbstractTableModel;
     void setRows(std::vector<PairRow> rows);

@@ -8,11 +8,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tools {
@@ -133,7 +136,7 @@ QString PairsWindow::tableText() const {
     QStringList lines;
     QStringList header;
     for (int c = 0; c < PairsTableModel::ColumnCount; ++c)
-        header << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        header << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().replace('\n', ' ');
     lines << header.join('\t');
     for (int row = 0; row < sorted_->rowCount(); ++row) {
         const PairRow& r = model_->rows()[sorted_->mapToSource(sorted_->index(row, 0)).row()];
@@ -172,8 +175,26 @@ void PairsWindow::showEvent(QShowEvent* event) {
         placed_ = true;
         const QByteArray geometry = QSettings().value(GeometryKey).toByteArray();
         if (!geometry.isEmpty()) restoreGeometry(geometry);
+        else fitColumns();
     }
     QWidget::showEvent(event);
+}
+
+void PairsWindow::fitColumns() {
+    // Every column at its contents' width, the notes' column at least as wide as its longest
+    // note, and the window as wide as they are (within the screen).
+    QHeaderView* header = table_->horizontalHeader();
+    int columns = 0;
+    for (int c = 0; c < PairsTableModel::ColumnCount; ++c) {
+        int width = std::max(header->sectionSizeHint(c), c == PairsTableModel::Note ? 0 : header->sectionSize(c));
+        if (c == PairsTableModel::Note)
+            width = std::max(width, table_->fontMetrics().horizontalAdvance(PairsTableModel::WidestNote) + 16);
+        columns += width;
+    }
+    const int chrome = width() - table_->viewport()->width() + table_->verticalScrollBar()->sizeHint().width();
+    int wanted = columns + chrome;
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+    resize(wanted, height());
 }
 
 void PairsWindow::hideEvent(QHideEvent* event) {

@@ -50,6 +50,8 @@ private:
     QLabel* summary_;
     QLabel* matrix_;
     bool placed_ = false;
+    // Widens the window, when first shown, to show every column whole.
+    void fitColumns();
 };
 
 // The summary's lines: pairs used, RMS and mean error, and the transform in plain words.

@@ -68,9 +68,9 @@ void WindowOverlay::AddMenuHandlers() {
         PBcalc->setVisible(!m.checked("ImageAutoFit"));
     });
 
-    m.setWindowHandler("Size256", [this] { ResizeWindow(256); });
-    m.setWindowHandler("Size512", [this] { ResizeWindow(512); });
-    m.setWindowHandler("Size1024", [this] { ResizeWindow(1024); });
+    m.setWindowHandler("Size256", [this] { chooseDisplaySize(256); });
+    m.setWindowHandler("Size512", [this] { chooseDisplaySize(512); });
+    m.setWindowHandler("Size1024", [this] { chooseDisplaySize(1024); });
     m.setWindowHandler("SizePen1", [this] { ChangePenSize(1); });
     m.setWindowHandler("SizePen2", [this] { ChangePenSize(2); });
     m.setWindowHandler("SizePen3", [this] { ChangePenSize(3); });

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "framework/Platform.h"
+#include "framework/TransientNotice.h"
 
 namespace {
 constexpr QPoint TabPanelDesignOrigin(22, 331);
@@ -67,11 +68,29 @@ void WindowOverlay::UpdateSizeMenu() {
         m.setChecked(QStringLiteral("Size%1").arg(CanvasSize), true);
 }
 
+bool WindowOverlay::sizeFitsScreen(int size) const {
+    // The window's frame: its menu bar, and a title bar the system adds.
+    constexpr int TitleBar = 30;
+    const int d = size - 256;
+    framework::PlatformServices& platform = framework::Platform();
+    return W256width + 2 * d < platform.availableScreenWidth() &&
+           W256height + d + menuBar()->sizeHint().height() + TitleBar < platform.availableScreenHeight();
+}
+
 void WindowOverlay::AutoSizeToMaximumFit() {
-    const int available = framework::Platform().availableScreenWidth();
-    if (W256width + 1536 < available) {
+    // The largest size whose window fits the screen, across and down.
+    if (sizeFitsScreen(1024)) {
         ResizeWindow(1024);
-    } else if (W256width + 512 < available) {
+    } else if (sizeFitsScreen(512)) {
         ResizeWindow(512);
     }
+}
+
+void WindowOverlay::chooseDisplaySize(int size) {
+    ResizeWindow(size);
+    if (size != 256 && !sizeFitsScreen(size))
+        notice_->showMessage(QStringLiteral("Display size %1 needs a window of %2 × %3 pixels, more than this screen "
+                                            "shows: part of the window lies off the screen. A smaller size fits.")
+                                 .arg(size).arg(width()).arg(height()),
+                             8000);
 }

@@ -106,6 +106,10 @@ public:
     // The Image menu's mode items: the current mode checked.
     void UpdateModeMenu();
     void AutoSizeToMaximumFit();
+    // Whether the window at a display size fits the screen, across and down.
+    bool sizeFitsScreen(int size) const;
+    // A size picked from the Size menu; one whose window does not fit the screen is said so.
+    void chooseDisplaySize(int size);
 
     // ---- Parameter panel ----
     void ResetParameters();

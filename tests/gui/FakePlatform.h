@@ -33,6 +33,7 @@ public:
         return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
     }
     int availableScreenWidth() override { return screenWidth; }
+    int availableScreenHeight() override { return screenHeight; }
     QStringList installedFonts() override { return fonts; }
     QString desktopFolder() override { return desktop; }
     // Each reading advances the clock by clockStep.
@@ -56,6 +57,7 @@ public:
     QString saveFilter;
     framework::DialogButton dialogAnswer = framework::DialogButton::Cancel;
     int screenWidth = 800;
+    int screenHeight = 100000;  // tall enough for every size, unless a test says otherwise
     QStringList fonts;
     QString desktop;
     double clock = 0;

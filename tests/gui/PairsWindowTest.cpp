@@ -7,6 +7,9 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -295,4 +298,21 @@ TEST_F(PairsWindow, TheTableFollowsImagesDisplaySizeTurnsAndMirrors) {
         EXPECT_EQ(live, shown()) << change.name;
         if (change.moves) EXPECT_NE(live, before) << change.name;
     }
+}
+
+// The table opens wide enough for all its columns, the notes' column included.
+TEST_F(PairsWindow, TheTableOpensWideEnoughForEveryColumn) {
+    QSettings().remove("tools/pairsWindowGeometry");
+    PlaceFivePairs(*window);
+    window->menus().choose("ToolsPairs");
+    tools::PairsWindow* table = window->pairsWindow();
+    QApplication::processEvents();
+    const QHeaderView* header = table->table()->horizontalHeader();
+    int columns = 0;
+    for (int c = 0; c < tools::PairsTableModel::Note; ++c) columns += header->sectionSize(c);
+    const int noteRoom = table->table()->viewport()->width() - columns;
+    const int noteWidth = table->table()->fontMetrics().horizontalAdvance(tools::PairsTableModel::WidestNote);
+    const int screen = table->screen()->availableGeometry().width();
+    if (table->width() < screen) EXPECT_GE(noteRoom, noteWidth) << "window " << table->width();
+    else EXPECT_EQ(table->width(), screen) << "columns wider than the screen: as wide as the screen";
 }

@@ -7,6 +7,8 @@
 
 #include "gui/WindowFixture.h"
 
+#include "framework/TransientNotice.h"
+
 namespace {
 
 struct Designed {
@@ -87,6 +89,27 @@ TEST_F(WindowLayout, OpensAtTheLargestSizeThatFitsTheScreenWidth) {
         EXPECT_EQ(window->CanvasSize, c.size) << "available width " << c.available;
         EXPECT_EQ(window->W256width, 572);  // measured before growing
     }
+}
+
+// The window fits the screen down as well as across; a size picked that does not fit is said so.
+TEST_F(WindowLayout, OpensAtTheLargestSizeThatFitsTheScreenBothWays) {
+    struct Case {
+        int width, height, size;
+    };
+    for (const Case c : {Case{1366, 741, 256}, Case{2560, 1040, 512}, Case{1920, 1170, 512}, Case{3840, 2100, 1024},
+                         Case{3840, 1300, 512}, Case{3840, 600, 256}}) {
+        platform->screenHeight = c.height;
+        open(c.width);
+        EXPECT_EQ(window->CanvasSize, c.size) << c.width << " x " << c.height;
+        EXPECT_LT(window->height() + 30, c.height) << c.width << " x " << c.height;
+    }
+    platform->screenHeight = 741;
+    open(1366);
+    const auto* notice = window->notice();
+    window->menus().choose("Size512");
+    EXPECT_EQ(window->CanvasSize, 512);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith("Display size 512 needs a window of 1084 × ")) << notice->text().toStdString();
 }
 
 TEST_F(WindowLayout, ShrinkingBackRestoresTheDesignedWindow) {
