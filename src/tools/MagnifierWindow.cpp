@@ -15,9 +15,13 @@
 namespace tools {
 
 QRect LensView::area() const {
-    const int left = int(std::floor(imageX(0))), top = int(std::floor(imageY(0)));
-    const int right = int(std::ceil(imageX(width))), bottom = int(std::ceil(imageY(height)));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // No image has an edge of a billion pixels: a point beyond that (a huge typed parameter puts
+    // it anywhere) shows none of it, and its pixels' numbers would not fit an int.
+    constexpr double Far = 1e9;
+    const double l = std::floor(imageX(0)), t = std::floor(imageY(0)), r = std::ceil(imageX(width)),
+                 b = std::ceil(imageY(height));
+    if (!(std::abs(l) < Far && std::abs(t) < Far && std::abs(r) < Far && std::abs(b) < Far)) return {};
+    return QRect(QPoint(int(l), int(t)), QPoint(int(r) - 1, int(b) - 1));
 }
 
 // One side's lens: paints the pixels, takes drags and arrow keys.
@@ -35,12 +39,15 @@ protected:
         const MagnifierWindow::Target& t = window_->targets_[side_];
         const LensView view = window_->view(side_);
         const QRect area = view.area();
-        const QImage pixels = t.shown && window_->readPixels ? window_->readPixels(side_, area) : QImage();
+        const QImage pixels =
+            t.shown && !area.isNull() && window_->readPixels ? window_->readPixels(side_, area) : QImage();
         if (pixels.isNull()) {
             p.fillRect(rect(), QColor(96, 96, 96));
             p.setPen(Qt::white);
             p.drawText(rect(), Qt::AlignCenter,
-                       t.shown ? QStringLiteral("Reading the original pixels…") : QStringLiteral("No image"));
+                       !t.shown        ? QStringLiteral("No image")
+                       : area.isNull() ? QStringLiteral("Far outside the image")
+                                       : QStringLiteral("Reading the original pixels…"));
         } else {
             // Each image pixel a square of zoom x zoom screen pixels, the point at the centre.
             const QRectF target(view.screenX(area.left()), view.screenY(area.top()), area.width() * double(view.zoom),

@@ -20,7 +20,8 @@ struct LensView {
     double imageY(double screenY) const { return y + (screenY - height / 2.0) / zoom; }
     double screenX(double imageX) const { return (imageX - x) * zoom + width / 2.0; }
     double screenY(double imageY) const { return (imageY - y) * zoom + height / 2.0; }
-    // The whole image pixels any part of which shows.
+    // The whole image pixels any part of which shows; empty when the point lies so far off any
+    // image that their numbers would not fit an int.
     QRect area() const;
 };
 

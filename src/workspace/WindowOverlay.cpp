@@ -225,6 +225,7 @@ void WindowOverlay::Event_Open() {
 void WindowOverlay::Event_Close() { QApplication::exit(0); }
 
 double WindowOverlay::canvasRatio() const {
-    // Whole ratios only: a canvas pixel then covers whole device pixels.
-    return std::max(1.0, std::round(devicePixelRatioF()));
+    // The screen's own ratio, 1.25 and 1.5 included: pictures kept at any other would be scaled
+    // once more on their way to the screen and blurred.
+    return std::max(1.0, devicePixelRatioF());
 }

@@ -1,4 +1,5 @@
-// Run with QT_SCALE_FACTOR=2: two device pixels to a canvas pixel each way.
+// Run with QT_SCALE_FACTOR=2 (two device pixels to a canvas pixel each way), or another factor
+// such as 1.5 given in the environment.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,18 +29,21 @@ TEST(HighDensity, CanvasesShowTheImagesDevicePixelsWhileGeometryStaysInCanvasPix
     platform->screenWidth = 800;
     WindowOverlay window;
     window.show();
-    ASSERT_EQ(window.canvasRatio(), 2.0);
+    const double ratio = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    EXPECT_EQ(window.canvasRatio(), ratio);
     render::SetKeptImageRatio(window.canvasRatio());
     window.ResizeWindow(512);
+    const int device = int(512 * ratio);
+    EXPECT_EQ(window.CVbackground[0].width(), device) << "the background at the screen's device pixels";
     QTemporaryDir dir;
-    fixtures::WriteFile(dir.filePath("squares.png"), fixtures::Encode(Checkerboard(1024), "png"));
+    fixtures::WriteFile(dir.filePath("squares.png"), fixtures::Encode(Checkerboard(device), "png"));
     window.openImageFiles(0, {dir.filePath("squares.png")});
-    ASSERT_EQ(window.BRpictures[0][0].picture.width(), 1024);  // kept at the device pixels shown
+    EXPECT_EQ(window.BRpictures[0][0].picture.width(), device);  // kept at the device pixels shown
     QApplication::processEvents();
 
-    // The canvas's 512 pixels are 1024 device pixels, each showing one square.
+    // The canvas's 512 pixels are 512 x ratio device pixels, each showing one square.
     const QImage shown = window.CVbr[0]->backing();
-    ASSERT_EQ(shown.width(), 1024);
+    EXPECT_EQ(shown.width(), device);
     int alternating = 0, checked = 0;
     for (int y = 300; y < 340; ++y)
         for (int x = 300; x < 340; ++x) {
@@ -56,15 +60,33 @@ TEST(HighDensity, CanvasesShowTheImagesDevicePixelsWhileGeometryStaysInCanvasPix
     ASSERT_EQ(window.Points.upperBound(), 0);
     EXPECT_DOUBLE_EQ(window.Points.PointBRx[0][0], 100.0 / 512);
     EXPECT_DOUBLE_EQ(window.Points.PointBRy[0][0], 200.0 / 512);
-    // Markers are drawn at device resolution too: the ring's edge is sharper than a 1x ring blown up.
+    // Markers are drawn at device resolution too: across the ring's outer edge, from the white
+    // canvas into the blue ring, the colour changes within two device pixels (a ring drawn at
+    // another ratio and scaled to this one smears it over three or more).
+    window.ClearImages(0);
+    window.Points.PointBRx[0][0] = 100.0 / 512;
+    window.CVbr[0]->refresh();
     QApplication::processEvents();
     const QImage marked = window.CVbr[0]->backing();
-    EXPECT_EQ(marked.devicePixelRatio(), 2.0);
+    const int row = int(200 * ratio);
+    int start = -1, end = -1;
+    for (int x = int(100 * ratio) - int(16 * ratio); x < int(100 * ratio); ++x) {
+        const QRgb p = marked.pixel(x, row);
+        const bool white = qRed(p) > 245 && qGreen(p) > 245 && qBlue(p) > 245;
+        if (!white && start < 0) start = x;
+        if (start >= 0 && qRed(p) < 10 && qGreen(p) < 10 && qBlue(p) > 245) {
+            end = x;
+            break;
+        }
+    }
+    ASSERT_GE(start, 0) << "no ring";
+    ASSERT_GE(end, 0) << "no pure blue in the ring";
+    EXPECT_LE(end - start, 2) << "the ring's edge is blurred";
 }
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "2");
+    if (qEnvironmentVariable("QT_SCALE_FACTOR").isEmpty()) qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     testing::InitGoogleTest(&argc, argv);

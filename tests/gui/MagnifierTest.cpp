@@ -160,3 +160,23 @@ TEST_F(Magnifier, SnapPartnerRefinesThePartnerOrLeavesAWeakMatchAlone) {
         window.reset();
     }
 }
+
+// A huge typed parameter puts the other lens anywhere: its area stays within int, and the lens
+// says the point lies far outside the image instead of waiting for pixels forever.
+TEST_F(Magnifier, APointFarOffTheImageShowsNothingAndOverflowsNothing) {
+    EXPECT_EQ((tools::LensView{10.5, 20.5, 4}.area()), QRect(QPoint(-22, -12), QPoint(42, 52)));
+    EXPECT_TRUE((tools::LensView{1e15, -3e12, 8}.area()).isNull());
+    EXPECT_TRUE((tools::LensView{std::nan(""), 0, 8}.area()).isNull());
+
+    openImages();
+    window->showMagnifier();
+    window->waitForOriginalPixels();
+    window->EF[geometry::OffsetV]->setText("1e13");
+    window->EFtimer_Action(geometry::OffsetV);
+    window->CVbr_MouseMove(1, 64, 32);
+    const tools::MagnifierWindow& m = *window->magnifier();
+    ASSERT_TRUE(m.target(0).shown);
+    EXPECT_TRUE(m.view(0).area().isNull());
+    const QImage lens = m.lens(0)->grab().toImage();  // paints without reading any pixels
+    EXPECT_EQ(lens.pixel(5, 5), qRgb(96, 96, 96));
+}
