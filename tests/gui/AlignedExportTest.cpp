@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineF>
+#include <QTransform>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <cmath>
 
+#include "document/FileHash.h"
 #include "fullres/AlignedExport.h"
 #include "geometry/BestFit.h"
 #include "geometry/ImagePixels.h"
@@ -124,13 +134,43 @@ TEST_F(AlignedExport, TheRedImageLinesUpWithTheBlueOneWithinHalfAPixel) {
 }
 
 TEST_F(AlignedExport, ACancelOrAFailureLeavesNoFile) {
+    // A large export, cancelled from its progress once libvips has done a tenth of it: it stops
+    // early and leaves nothing. Progress comes from libvips as the image is written.
+    QImage large(3000, 2400, QImage::Format_RGB32);
+    large.fill(qRgb(90, 140, 200));
+    QTemporaryDir sources;
+    const QString largePath = sources.filePath("large.png");
+    ASSERT_TRUE(large.save(largePath));
+    fullres::ExportRequest big = request;
+    big.alignment.images[0] = {{{largePath, "", 3000, 2400, "", {}}}, 0};
+    big.alignment.images[1] = {{{largePath, "", 3000, 2400, "", {}}}, 0};
     const QStringList before = files();
-    cancel = true;
-    request.output = dir.filePath("cancelled.tif");
-    fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+    big.output = dir.filePath("cancelled.tif");
+    std::vector<int> reported;
+    fullres::ExportResult result = fullres::ExportAligned(
+        big,
+        [&](int percent) {
+            reported.push_back(percent);
+            if (percent >= 10) cancel = true;
+        },
+        cancel);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(files(), before);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_LT(reported.back(), 60) << "it went on after the cancel";
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(), [](int p) { return p > 0 && p < 100; }));
+
+    // Uncancelled, libvips reports its way through (not only a last 100).
+    cancel = false;
+    reported.clear();
+    big.output = dir.filePath("whole.tif");
+    ASSERT_TRUE(fullres::ExportAligned(big, [&](int percent) { reported.push_back(percent); }, cancel).ok);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_GE(std::count_if(reported.begin(), reported.end(), [](int p) { return p > 0 && p < 100; }), 3);
+    EXPECT_EQ(reported.back(), 100);
+    QFile::remove(big.output);
+    QFile::remove(big.output + ".json");
 
     cancel = false;
     request.output = dir.filePath("no/such/folder/aligned.png");
@@ -194,4 +234,50 @@ TEST_F(AlignedExport, EveryInterpolationKeepsAlphaAndSixteenBitSourcesAsBilinear
             EXPECT_EQ(aligned.pixel(150, 180), 0xffffffffu);  // opaque white stays opaque white
         }
     }
+}
+
+// The JSON beside the image: the matrices both ways (inverses, the known map), the pairs'
+// residuals, and the sources' names and SHA-256.
+TEST_F(AlignedExport, TheSidecarHoldsTheMatricesResidualsAndHashes) {
+    request.output = dir.filePath("aligned.tif");
+    const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.sidecar, dir.filePath("aligned.tif.json"));
+    QFile file(result.sidecar);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(json["format"].toString(), "Tessaro aligned image");
+    EXPECT_EQ(json["image"].toString(), "aligned.tif");
+    EXPECT_EQ(json["resampled"].toString(), "red into blue");
+    auto matrix = [&](const char* key) {
+        const QJsonArray rows = json[key].toArray();
+        return QTransform(rows[0][0].toDouble(), rows[1][0].toDouble(), rows[0][1].toDouble(), rows[1][1].toDouble(),
+                          rows[0][2].toDouble(), rows[1][2].toDouble());
+    };
+    const QTransform blueToRed = matrix("blueToRedPixels"), redToBlue = matrix("redToBluePixels");
+    for (QPointF d : Dots) {
+        const QPointF e = BlueToRed().map(d);
+        EXPECT_LT(QLineF(blueToRed.map(d), e).length(), 0.01);
+        EXPECT_LT(QLineF(redToBlue.map(e), d).length(), 0.01);
+    }
+    const QJsonArray pairs = json["pairs"].toArray();
+    ASSERT_EQ(pairs.size(), int(std::size(Dots)));
+    for (const QJsonValue pair : pairs) {
+        EXPECT_LT(pair["residualRedPixels"].toDouble(), 0.01);
+        EXPECT_TRUE(pair["used"].toBool());
+    }
+    const QJsonArray sources = json["sources"].toArray();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(sources[0]["file"].toString(), "blue.png");
+    EXPECT_EQ(sources[0]["sha256"].toString(), document::Sha256OfFile(dir.filePath("blue.png")));
+    EXPECT_EQ(sources[1]["file"].toString(), "red.png");
+    EXPECT_EQ(sources[1]["sha256"].toString(), document::Sha256OfFile(dir.filePath("red.png")));
+
+    // Exported again: the image is replaced, and only once the new one is whole.
+    const QDateTime first = QFileInfo(request.output).lastModified();
+    request.interpolation = fullres::Interpolation::Bicubic;
+    ASSERT_TRUE(fullres::ExportAligned(request, {}, cancel).ok);
+    EXPECT_EQ(QImage(request.output).size(), QSize(300, 200));
+    EXPECT_GE(QFileInfo(request.output).lastModified(), first);
+    EXPECT_FALSE(QFile::exists(request.output + ".part"));
 }

@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
 #include "fixtures/TestImages.h"
+#include "geometry/Parameters.h"
 #include "render/BackgroundPainter.h"
 #include "render/CanvasPainter.h"
 #include "render/ImageFit.h"
@@ -175,13 +177,40 @@ TEST_F(CanvasViews, OverlayMatchesAReferenceResamplingWithinTwoLevels) {
     EXPECT_EQ(shown(0), plain);
 }
 
-TEST_F(CanvasViews, DifferenceOfAnImageWithItselfIsBlackAndBlinkShowsTheOther) {
-    window->openImageFiles(1, {dir.filePath("blue.png")});  // the same picture on both sides
+// The red image is the blue shading moved by (12, -7) image pixels: the difference through the
+// transform that undoes the move is black within 2 levels where both images lie, and through the
+// identity it shows the move (the shading's slope times the shift).
+TEST_F(CanvasViews, DifferenceOfAShiftedImageIsBlackThroughTheRightTransformAndBlinkShowsTheOther) {
+    const QImage base = Shading(200, 200);
+    QImage moved(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) moved.setPixel(x, y, base.pixel(std::clamp(x - 12, 0, 199), std::clamp(y + 7, 0, 199)));
+    fixtures::WriteFile(dir.filePath("base.png"), fixtures::Encode(base, "png"));
+    fixtures::WriteFile(dir.filePath("moved.png"), fixtures::Encode(moved, "png"));
+    window->openImageFiles(0, {dir.filePath("base.png")});
+    window->openImageFiles(1, {dir.filePath("moved.png")});
     window->setDifference(true);
-    const QImage difference = shown(0);
-    EXPECT_EQ(difference.pixel(128, 128) & 0xffffff, 0u);
-    EXPECT_EQ(difference.pixel(60, 100) & 0xffffff, 0u);
+    auto largest = [&](const QImage& difference) {
+        int most = 0;
+        for (int y = 70; y < 190; y += 3)
+            for (int x = 70; x < 190; x += 3) {
+                const QRgb p = difference.pixel(x, y);
+                most = std::max({most, qRed(p), qGreen(p), qBlue(p)});
+            }
+        return most;
+    };
+    const int unaligned = largest(shown(0));
+    EXPECT_GT(unaligned, 10) << "the identity leaves the move visible";
+    window->EF[geometry::OffsetV]->setText("6");     // 12 of 200 pixels across, in percent of the canvas
+    window->EFtimer_Action(geometry::OffsetV);
+    window->EF[geometry::OffsetH]->setText("-3.5");  // 7 up
+    window->EFtimer_Action(geometry::OffsetH);
+    EXPECT_LE(largest(shown(0)), 2);
+    EXPECT_LE(largest(shown(1)), 2);
     window->setDifference(false);
+    window->POPbr[0]->setCurrentIndex(0);  // the blue gradient again
+    window->POPbr_Change(0);
+    window->ResetParameters();
 
     // Holding the blink key over a canvas shows the other image there, mapped; releasing it, its own.
     window->POPbr[1]->setCurrentIndex(0);  // the red gradient again
