@@ -26,6 +26,7 @@ int AlignmentPoints::add(int side, double x, double y, const geometry::Parameter
     // A point outside its canvas can be neither seen nor dragged, yet it would take part in
     // every fit: it goes where the user can reach it, marked until the user places it.
     PairState state;
+    state.anchorSide = static_cast<signed char>(side);
     if (!std::isfinite(px) || !std::isfinite(py)) {
         px = py = 0.5;
         state.placedSide = other;
@@ -83,11 +84,19 @@ void AlignmentPoints::setUsed(int k, bool used) {
     ++revision;
 }
 
-void AlignmentPoints::setSnap(int k, PairState::Snap snap) {
+void AlignmentPoints::setSnap(int k, PairState::Snap snap, unsigned char failure, int fitPairs) {
     if (!exists(k)) return;
     states.resize(std::max(states.size(), PointBRx[0].size()));
     states[k].snap = snap;
+    states[k].snapFailure = failure;
+    states[k].snapFitPairs = static_cast<unsigned char>(std::clamp(fitPairs, 0, 255));
     ++revision;
+}
+
+void AlignmentPoints::setAnchor(int k, int side) {
+    if (!exists(k)) return;
+    states.resize(std::max(states.size(), PointBRx[0].size()));
+    states[k].anchorSide = static_cast<signed char>(side);
 }
 
 int AlignmentPoints::usedCount() const {

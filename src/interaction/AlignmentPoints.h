@@ -12,9 +12,16 @@ struct PairState {
     bool used = true;     // takes part in the fit
     int placedSide = -1;  // the side whose point was put inside its canvas because the transform
                           // placed it outside or nowhere; -1 once that point is where the user put it
+    // The side whose point the user clicked to make the pair: its anchor, which a snap never
+    // moves; -1 where not known (pairs read from a file).
+    signed char anchorSide = -1;
     // The last snap of this pair's partner by correlation: none since the pair was placed or
-    // moved by hand, snapped, or left where it was because the match was weak.
-    enum class Snap : unsigned char { None, Snapped, Weak } snap = Snap::None;
+    // moved by hand, snapped, or not snapped (left where it was, for the reason given).
+    enum class Snap : unsigned char { None, Snapped, NotSnapped } snap = Snap::None;
+    unsigned char snapFailure = 0;  // a matching::SnapFailure, when not snapped
+    // How many other used pairs the transform of the last snap was fitted to (at most 255): a
+    // snap through a transform fitted to fewer than three is tried again once one exists.
+    unsigned char snapFitPairs = 0;
     bool needsAttention() const { return placedSide >= 0; }
     // Used and where the user put it: nothing to draw or record beyond its points.
     bool ordinary() const { return used && !needsAttention(); }
@@ -49,7 +56,8 @@ struct AlignmentPoints {
 
     PairState state(int k) const { return k >= 0 && k < static_cast<int>(states.size()) ? states[k] : PairState{}; }
     void setUsed(int k, bool used);
-    void setSnap(int k, PairState::Snap snap);
+    void setSnap(int k, PairState::Snap snap, unsigned char failure = 0, int fitPairs = 0);
+    void setAnchor(int k, int side);
     int usedCount() const;
     UsedPairs usedPairs() const;
 

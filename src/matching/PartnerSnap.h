@@ -19,17 +19,31 @@ struct SnapRequest {
     // Placed image pixels to partner image pixels: x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5.
     std::array<double, 6> placedToPartner{1, 0, 0, 0, 1, 0};
     int patchRadius = 12;   // the compared patch is 2r+1 partner pixels square
-    int searchRadius = 16;  // how far the partner may move, in partner pixels
+    int searchRadius = 16;  // how far the partner may move at first, in partner pixels
+    // A best match at the edge of the search, or a weak one, may lie beyond it: the search grows,
+    // doubling, to four times its first radius but not beyond this one, before it gives up.
+    int maxSearchRadius = 512;
     double minScore = 0.8;  // correlation below this is a weak match
 };
 
+// Why a partner was not snapped.
+enum class SnapFailure : unsigned char { None, NoTransform, ScalesDiffer, TooLittleDetail, WeakMatch, NoPeakInReach, NoPixels };
+// In words, for the pairs table and the canvas's tooltip.
+std::string SnapFailureText(SnapFailure failure);
+
 struct SnapResult {
-    bool moved = false;  // false: a weak match, the partner stays
+    bool moved = false;  // false: not snapped, the partner stays
     double x = 0, y = 0; // where the partner goes (its old place when not moved)
     double score = 0;    // the correlation at the peak, -1..1
-    std::string reason;  // why it did not move, for the pairs table
+    SnapFailure failure = SnapFailure::None;
+    std::string reason;  // SnapFailureText(failure)
 };
 
 SnapResult SnapPartner(const SnapRequest& request);
+
+// The first search radius, in partner pixels: a hand misses by up to five canvas pixels on
+// either canvas, on the partner's directly, on the placed point's through the transform
+// (`scale`, partner pixels per placed pixel). `*PerCanvasPixel`: image pixels per canvas pixel.
+int SearchRadiusFor(double placedPerCanvasPixel, double partnerPerCanvasPixel, double scale);
 
 }  // namespace matching

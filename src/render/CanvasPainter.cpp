@@ -140,6 +140,9 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
         if (marks.placedSide == s) {
             g.foreColor = framework::Color{255, 140, 0};  // amber: placed by the program, not by the user
             ring(px, py, R + AttentionGap, 2);
+        } else if (marks.notSnappedSide == s) {
+            g.foreColor = framework::Color{170, 0, 220};  // violet: the snap could not match it
+            ring(px, py, R + AttentionGap, 2);
         }
         if (static_cast<int>(k) == scene.selectedPair) {
             g.foreColor = framework::Color{0, 0, 0};

@@ -16,6 +16,7 @@ namespace render {
 struct PairMarks {
     bool unused = false;    // left out of the fit: thin rings and no connecting line
     int placedSide = -1;    // this side's point was put inside the canvas by the program: ringed
+    int notSnappedSide = -1;  // this side's point Snap Partner could not match: ringed in violet
 };
 
 // The other image laid over a canvas through the transform: blended at an opacity, or as the

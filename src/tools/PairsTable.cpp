@@ -61,6 +61,10 @@ QString PairsTableModel::Text(const PairRow& row, int column) {
     }
 }
 
+namespace {
+const QColor NotSnappedColour(225, 200, 245);  // violet, as the ring on the canvas
+}  // namespace
+
 QVariant PairsTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const PairRow& row = rows_[index.row()];
@@ -68,8 +72,11 @@ QVariant PairsTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return column == Use ? QVariant() : QVariant(Text(row, column));
     if (role == Qt::CheckStateRole && column == Use) return row.figures.used ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole && column != Note) return int(Qt::AlignRight | Qt::AlignVCenter);
+    // A partner the snap could not match sits where it was predicted: a residual of nought says
+    // nothing of it, so it is not shown green.
     if (role == Qt::BackgroundRole && (column == Residual || column == ResidualCanvas))
-        return QBrush(GradeColor(row.figures.grade));
+        return QBrush(row.notSnapped ? NotSnappedColour : GradeColor(row.figures.grade));
+    if (role == Qt::BackgroundRole && column == Note && row.notSnapped) return QBrush(NotSnappedColour);
     if (role == Qt::BackgroundRole && column == Note && (row.figures.suspect || row.figures.needsAttention))
         return QBrush(QColor(250, 215, 140));
     if (role == SortRole) {

@@ -14,6 +14,7 @@ struct PairRow {
     double blueX = 0, blueY = 0, redX = 0, redY = 0;
     analysis::PairFigures figures;
     QString snapNote;  // what the last snap of the partner did, if anything
+    bool notSnapped = false;  // the snap could not match the partner: its residual says nothing
 };
 
 // The table's columns. Numbers are shown with two decimals and sort by value.
@@ -23,7 +24,7 @@ public:
     enum Column { Number, Use, BlueX, BlueY, RedX, RedY, Residual, ResidualCanvas, LeaveOneOut, LeaveOneOutCanvas, Note, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
     // The longest note a pair usually carries, for the column's width before any is shown.
-    static inline const QString WidestNote = QStringLiteral("weak match: partner not snapped");
+    static inline const QString WidestNote = QStringLiteral("partner not snapped: too little detail around the point");
 
     using QAbstractTableModel::QAbstractTableModel;
     void setRows(std::vector<PairRow> rows);

@@ -34,14 +34,12 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     showOutcome(side, outcome);
     // With Snap Partner, the partner of the point put down is refined by the pixels around both.
     if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
-        if (snapPartner(outcome.placed->side, outcome.placed->pair)) {
-            if (menuBar_->checked("ImageAutoFit")) {
-                FindAlignment();  // repaints both canvases
-            } else {
-                CVbr[0]->refresh();
-                CVbr[1]->refresh();
-            }
-        }
+        const bool autoFit = menuBar_->checked("ImageAutoFit");
+        if (snapPartner(outcome.placed->side, outcome.placed->pair) && autoFit) FindAlignment();
+        // Pairs snapped before a usable fit existed are matched again through this one.
+        if (autoFit && snapAgainThroughTheFit(outcome.placed->pair)) FindAlignment();
+        CVbr[0]->refresh();  // the snap's marks, whether it moved or not
+        CVbr[1]->refresh();
         noteModelChanges();  // the pairs table shows the snap's note
     }
     // A pair added, moved or dragged off, and the fit after it: one step to undo.

@@ -60,9 +60,10 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     pairMarks_.clear();
     for (int k = 0; k < static_cast<int>(Points.states.size()); ++k) {
         const interaction::PairState state = Points.states[k];
-        if (state.ordinary()) continue;
+        const bool notSnapped = state.snap == interaction::PairState::Snap::NotSnapped && state.anchorSide >= 0;
+        if (state.ordinary() && !notSnapped) continue;
         pairMarks_.resize(Points.upperBound() + 1);
-        pairMarks_[k] = {!state.used, state.placedSide};
+        pairMarks_[k] = {!state.used, state.placedSide, notSnapped ? 1 - state.anchorSide : -1};
     }
     scene.marks = pairMarks_;
     scene.selectedPair = selectedPair_;

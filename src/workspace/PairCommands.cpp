@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/Numbers.h"
+#include "matching/PartnerSnap.h"
 #include "tools/PairsWindow.h"
 #include "workspace/WindowOverlay.h"
 
@@ -58,9 +59,15 @@ void WindowOverlay::refreshPairsWindow() {
         row.redX = red.valid() ? red.pixelX(Points.PointBRx[1][k]) : none;
         row.redY = red.valid() ? red.pixelY(Points.PointBRy[1][k]) : none;
         row.figures = report.pairs[k];
-        switch (Points.state(k).snap) {
+        const interaction::PairState state = Points.state(k);
+        switch (state.snap) {
         case interaction::PairState::Snap::Snapped: row.snapNote = QStringLiteral("partner snapped"); break;
-        case interaction::PairState::Snap::Weak: row.snapNote = QStringLiteral("weak match: partner not snapped"); break;
+        case interaction::PairState::Snap::NotSnapped:
+            row.snapNote = QStringLiteral("partner not snapped: %1")
+                               .arg(QString::fromStdString(
+                                   matching::SnapFailureText(static_cast<matching::SnapFailure>(state.snapFailure))));
+            row.notSnapped = true;
+            break;
         case interaction::PairState::Snap::None: break;
         }
         rows.push_back(row);

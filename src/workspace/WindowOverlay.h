@@ -252,9 +252,14 @@ public:
     // Moves a pair's point to (x, y) image pixels of its side, as the magnifier does; `final`
     // ends an undoable step (and, with Auto Fit, fits).
     void movePointToPixel(int side, int pair, double x, double y, bool final);
-    // Refines the partner of the point of `side` of `pair` by correlation of the original pixels,
-    // as a release does with Tools › Snap Partner on. True when the partner moved.
-    bool snapPartner(int side, int pair);
+    // Refines a pair's point by correlation of the original pixels, as a release of the point of
+    // `side` does with Tools › Snap Partner on: the point the user clicked to make the pair stays,
+    // the other moves. True when it moved.
+    // `throughOthers`: through the affine fit of the other used pairs, from where it puts the point.
+    bool snapPartner(int side, int pair, bool throughOthers = false);
+    // Snaps again, through the fit of the others, the pairs last snapped through a transform
+    // fitted to too few pairs and those not matched (but `except`). True when a point moved.
+    bool snapAgainThroughTheFit(int except);
     // What the magnifier shows: the selected pair, else the pointer on a canvas (fractions).
     void updateMagnifier();
 

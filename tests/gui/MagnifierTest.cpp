@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
+#include <QLineF>
 
 #include "fixtures/TestImages.h"
 #include "geometry/ImagePixels.h"
@@ -155,7 +157,7 @@ TEST_F(Magnifier, SnapPartnerRefinesThePartnerOrLeavesAWeakMatchAlone) {
             // Placed through the transform, the identity, and left there.
             EXPECT_NEAR(redX, blueX, 1e-9);
             EXPECT_NEAR(redY, blueY, 1e-9);
-            EXPECT_EQ(note, "weak match: partner not snapped");
+            EXPECT_EQ(note, "partner not snapped: weak match");
         }
         window.reset();
     }
@@ -179,4 +181,89 @@ TEST_F(Magnifier, APointFarOffTheImageShowsNothingAndOverflowsNothing) {
     EXPECT_TRUE(m.view(0).area().isNull());
     const QImage lens = m.lens(0)->grab().toImage();  // paints without reading any pixels
     EXPECT_EQ(lens.pixel(5, 5), qRgb(96, 96, 96));
+}
+
+namespace {
+// The waves as an image whose pixel centre shows the blue waves at `toBlue` of it.
+QImage WavesThrough(int width, int height, const std::function<QPointF(QPointF)>& toBlue) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int v = 0; v < height; ++v)
+        for (int u = 0; u < width; ++u) {
+            const QPointF p = toBlue(QPointF(u + 0.5, v + 0.5));
+            const double x = p.x(), y = p.y();
+            const double f = std::sin(x / 3.1) + std::sin(y / 4.3) + std::sin((x + 2 * y) / 7.7) +
+                             std::sin((3 * x - y) / 9.2) + std::sin((x * 0.37 - y * 0.81) / 1.9);
+            const int g = int(std::lround(128 + 25 * f));
+            image.setPixel(u, v, qRgb(g, g, 255 - g));
+        }
+    return image;
+}
+}  // namespace
+
+// The point the user clicked stays where it was clicked; the partner dropped near its feature is
+// the one refined, on either side.
+TEST_F(Magnifier, SnapRefinesTheDroppedPartnerAndNeverMovesTheClickedPoint) {
+    openImages();
+    window->menus().choose("ToolsSnapPartner");
+    window->menus().choose("ImageAutoFit");  // off: each pair judged on its own
+    ASSERT_FALSE(window->menus().checked("ImageAutoFit"));
+    const double S = window->CanvasSize;
+    for (int anchor : {0, 1}) {
+        const int partner = 1 - anchor;
+        click(anchor, 90 + 60 * anchor, 110);
+        const int k = window->Points.upperBound();
+        const double anchorX = window->Points.PointBRx[anchor][k], anchorY = window->Points.PointBRy[anchor][k];
+        // The red waves are the blue ones moved by (2.6, -1.3) image pixels.
+        const double sign = anchor == 0 ? 1 : -1;
+        const double trueX = frame.pixelX(anchorX) + sign * 2.6, trueY = frame.pixelY(anchorY) - sign * 1.3;
+        const QPoint from(int(window->Points.PointBRx[partner][k] * S), int(window->Points.PointBRy[partner][k] * S));
+        const QPoint to(int(frame.fractionX(trueX) * S) + 2, int(frame.fractionY(trueY) * S) - 1);  // 2 canvas px off
+        window->CVbr_MouseMove(partner, from.x(), from.y());
+        ASSERT_TRUE(window->CVbr_MouseDown(partner, from.x(), from.y()));
+        window->CVbr_MouseDrag(partner, to.x(), to.y());
+        window->CVbr_MouseUp(partner, to.x(), to.y());
+        EXPECT_EQ(window->Points.PointBRx[anchor][k], anchorX) << "the clicked point moved";
+        EXPECT_EQ(window->Points.PointBRy[anchor][k], anchorY) << "the clicked point moved";
+        const double x = frame.pixelX(window->Points.PointBRx[partner][k]), y = frame.pixelY(window->Points.PointBRy[partner][k]);
+        EXPECT_LT(std::hypot(x - trueX, y - trueY), 0.2) << "anchor " << anchor;
+        EXPECT_EQ(window->Points.state(k).snap, interaction::PairState::Snap::Snapped);
+    }
+}
+
+// A pair matched before any usable fit existed (through the identity, between images of
+// different scales) is matched again once three other pairs give one.
+TEST_F(Magnifier, AnEarlyPairIsMatchedAgainOnceAFitExists) {
+    // Red: the blue waves at 70 % and moved, on an image of the same size.
+    auto redToBlue = [](QPointF p) { return QPointF((p.x() - 60) / 0.7, (p.y() - 40) / 0.7); };
+    fixtures::WriteFile(dir.filePath("blue.png"), fixtures::Encode(Waves(600, 400, 0, 0), "png"));
+    fixtures::WriteFile(dir.filePath("red.png"), fixtures::Encode(WavesThrough(600, 400, redToBlue), "png"));
+    open();
+    window->openImageFiles(0, {dir.filePath("blue.png")});
+    window->openImageFiles(1, {dir.filePath("red.png")});
+    window->menus().choose("ToolsSnapPartner");
+    window->showPairsWindow();
+    const double S = window->CanvasSize;
+    auto truth = [&](int k) {
+        const double bx = frame.pixelX(window->Points.PointBRx[0][k]), by = frame.pixelY(window->Points.PointBRy[0][k]);
+        return QPointF(0.7 * bx + 60, 0.7 * by + 40);
+    };
+    auto redOf = [&](int k) {
+        return QPointF(frame.pixelX(window->Points.PointBRx[1][k]), frame.pixelY(window->Points.PointBRy[1][k]));
+    };
+    click(0, 200, 150);  // its partner put and matched through the identity: far off
+    EXPECT_GT(QLineF(redOf(0), truth(0)).length(), 5.0);
+    // Three more, their partners dragged by hand onto their features.
+    for (const QPoint blue : {QPoint(40, 70), QPoint(220, 80), QPoint(90, 190)}) {
+        click(0, blue.x(), blue.y());
+        const int k = window->Points.upperBound();
+        const QPoint from(int(window->Points.PointBRx[1][k] * S), int(window->Points.PointBRy[1][k] * S));
+        const QPoint to(int(std::lround(frame.fractionX(truth(k).x()) * S)), int(std::lround(frame.fractionY(truth(k).y()) * S)));
+        window->CVbr_MouseMove(1, from.x(), from.y());
+        ASSERT_TRUE(window->CVbr_MouseDown(1, from.x(), from.y()));
+        window->CVbr_MouseDrag(1, to.x(), to.y());
+        window->CVbr_MouseUp(1, to.x(), to.y());
+    }
+    EXPECT_LT(QLineF(redOf(0), truth(0)).length(), 0.3) << "the first pair was not matched again";
+    EXPECT_EQ(window->Points.state(0).snap, interaction::PairState::Snap::Snapped);
+    EXPECT_EQ(window->pairsWindow()->model()->rows().at(0).snapNote, "partner snapped");
 }

@@ -296,7 +296,9 @@ TEST_F(PairsWindow, TheTableFollowsImagesDisplaySizeTurnsAndMirrors) {
         const QStringList live = shown();
         window->showPairsWindow();  // computes everything afresh
         EXPECT_EQ(live, shown()) << change.name;
-        if (change.moves) EXPECT_NE(live, before) << change.name;
+        if (change.moves) {
+            EXPECT_NE(live, before) << change.name;
+        }
     }
 }
 

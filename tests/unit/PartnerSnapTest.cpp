@@ -124,3 +124,61 @@ TEST(PartnerSnap, WeakMatchesLeaveThePartnerWhereItWas) {
     request.placedToPartner = {1, 2, 0, 2, 4, 0};
     EXPECT_FALSE(matching::SnapPartner(request).moved);
 }
+
+// Partners dropped 1, 3 and 5 canvas pixels (of either canvas) from their match, on images of
+// different scales shown on 1024-pixel canvases: every one is found, to a fraction of a pixel,
+// with the search the window asks for. A best match at the first search's edge grows the search.
+TEST(PartnerSnap, FindsPartnersDroppedUpToFiveCanvasPixelsOffOnImagesOfDifferentScales) {
+    const Texture texture(3);
+    struct Scene {
+        const char* name;
+        double scale;  // red pixels per blue pixel
+        int blueEdge;
+    };
+    const double canvas = 1024;
+    for (const Scene scene : {Scene{"red smaller", 0.45, 1100}, Scene{"red larger", 2.2, 400}, Scene{"alike", 1.05, 700}}) {
+        const double a = 5 * 3.141592653589793 / 180;
+        const std::array<double, 6> blueToRed{scene.scale * std::cos(a), -scene.scale * std::sin(a), 30,
+                                              scene.scale * std::sin(a), scene.scale * std::cos(a), 12};
+        const int redEdge = int(scene.blueEdge * scene.scale * 1.2) + 60;
+        const GreyImage blue(&texture, scene.blueEdge, scene.blueEdge), red(&texture, redEdge, redEdge, Inverse(blueToRed));
+        const double bluePerCanvas = scene.blueEdge / canvas, redPerCanvas = redEdge / canvas;
+        std::vector<double> errors;
+        for (const double drop : {1.0, 3.0, 5.0})
+            for (const bool onBlueCanvas : {false, true})
+                for (int direction = 0; direction < 8; ++direction) {
+                    SCOPED_TRACE(testing::Message() << scene.name << ", " << drop << " canvas px of the "
+                                                    << (onBlueCanvas ? "blue" : "red") << " canvas, direction " << direction);
+                    const double angle = direction * 3.141592653589793 / 4;
+                    matching::SnapRequest request{blue.reader(), red.reader()};
+                    request.pointX = scene.blueEdge * (0.3 + 0.05 * direction);
+                    request.pointY = scene.blueEdge * (0.6 - 0.04 * direction);
+                    const double trueX = blueToRed[0] * request.pointX + blueToRed[1] * request.pointY + blueToRed[2];
+                    const double trueY = blueToRed[3] * request.pointX + blueToRed[4] * request.pointY + blueToRed[5];
+                    // Off by `drop` canvas pixels of the red canvas, or of the blue one seen in red pixels.
+                    const double off = drop * (onBlueCanvas ? bluePerCanvas * scene.scale : redPerCanvas);
+                    request.partnerX = trueX + off * std::cos(angle);
+                    request.partnerY = trueY + off * std::sin(angle);
+                    request.placedToPartner = blueToRed;
+                    request.searchRadius = matching::SearchRadiusFor(bluePerCanvas, redPerCanvas, scene.scale);
+                    const matching::SnapResult result = matching::SnapPartner(request);
+                    ASSERT_TRUE(result.moved) << result.reason << ", score " << result.score;
+                    errors.push_back(std::hypot(result.x - trueX, result.y - trueY));
+                }
+        std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+        EXPECT_LE(errors[errors.size() / 2], 0.25) << scene.name;
+        EXPECT_LT(*std::max_element(errors.begin(), errors.end()), 1.0) << scene.name;
+    }
+    // A search too small for the drop grows until the peak lies inside it.
+    const GreyImage blue(&texture, 400, 400), red(&texture, 480, 480, Inverse(BlueToRed));
+    matching::SnapRequest request{blue.reader(), red.reader()};
+    request.pointX = 200, request.pointY = 180;
+    const double trueX = BlueToRed[0] * 200 + BlueToRed[1] * 180 + BlueToRed[2];
+    const double trueY = BlueToRed[3] * 200 + BlueToRed[4] * 180 + BlueToRed[5];
+    request.partnerX = trueX + 14, request.partnerY = trueY - 9;
+    request.placedToPartner = BlueToRed;
+    request.searchRadius = 4;
+    const matching::SnapResult grown = matching::SnapPartner(request);
+    ASSERT_TRUE(grown.moved) << grown.reason;
+    EXPECT_LT(std::hypot(grown.x - trueX, grown.y - trueY), 0.5);
+}
