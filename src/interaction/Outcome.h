@@ -11,6 +11,10 @@ namespace interaction {
 enum Mode : int { DefineAlignment = 0, DrawLines = 1, Navigate = 2 };
 
 // What the window knows at the moment of a canvas event.
+// A pointer on canvas pixel X (whole pixels) points at the pixel, so it stands for the pixel's
+// centre: the canvas fraction (X + 0.5) / canvasSize. Pairs are placed, moved and hovered so.
+inline double PixelCentre(int X, double canvasSize) { return (X + 0.5) / canvasSize; }
+
 struct Context {
     int mode = DefineAlignment;
     int canvasSize = 256;  // edge of each canvas in pixels

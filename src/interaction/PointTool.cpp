@@ -11,7 +11,7 @@ PointTool::Hover PointTool::hoverTest(int side, double x, double y, int canvasSi
 
 Outcome PointTool::move(int side, int X, int Y, const Context& context) {
     const double S = context.canvasSize;
-    const Hover hover = hoverTest(side, X / S, Y / S, context.canvasSize);
+    const Hover hover = hoverTest(side, PixelCentre(X, S), PixelCentre(Y, S), context.canvasSize);
     Outcome outcome;
     if (hover.near) {
         CursorNearPoint = hover.index;
@@ -31,7 +31,7 @@ Outcome PointTool::press(int side, int X, int Y, const Context& context) {
     Outcome outcome;
     // A hover state left over from pairs that have since gone grabs nothing: it adds a pair.
     if (CursorIsNormal || !holdsPair()) {
-        CursorNearPoint = points_.add(side, X / S, Y / S, context.parameters);
+        CursorNearPoint = points_.add(side, PixelCentre(X, S), PixelCentre(Y, S), context.parameters);
         CursorIsNormal = false;
         outcome.repaint = {true, true};
     }
@@ -46,7 +46,7 @@ Outcome PointTool::drag(int side, int X, int Y, const Context& context) {
     const double S = context.canvasSize;
     outcome.moved = PointMove{CursorNearPoint, points_.PointBRx[side][CursorNearPoint],
                               points_.PointBRy[side][CursorNearPoint]};
-    points_.move(side, CursorNearPoint, X / S, Y / S);
+    points_.move(side, CursorNearPoint, PixelCentre(X, S), PixelCentre(Y, S));
     return outcome;
 }
 
@@ -58,7 +58,7 @@ Outcome PointTool::release(int side, int X, int Y, const Context& context) {
         if (outside) {
             points_.erase(CursorNearPoint);
         } else {
-            const double x = X / static_cast<double>(S), y = Y / static_cast<double>(S);
+            const double x = PixelCentre(X, S), y = PixelCentre(Y, S);
             points_.move(side, CursorNearPoint, x, y);
             outcome.placed = PlacedPoint{side, CursorNearPoint};
             CursorNearPoint = hoverTest(side, x, y, S).index;  // always near: the point is here

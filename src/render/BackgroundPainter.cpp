@@ -37,21 +37,34 @@ OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasIma
 }  // namespace
 
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
-                       QPoint at, const geometry::ParameterVector& parameters) {
+                       const QRectF& at, const geometry::ParameterVector& parameters) {
     framework::Graphics g = target.graphics();
     const int size = target.unitWidth();
     g.foreColor = framework::White;
     g.fillRect(0, 0, size, target.unitHeight());
-    if (image) g.painter().drawImage(at, *image);
+    if (image) DrawPlacedImage(g.painter(), *image, at);
     DrawOutline(g, size, side, hasImages, parameters);
 }
 
-void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, QPoint at) {
+void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, const QRectF& at) {
     if (base.unitWidth() != size || base.ratio() != ratio) base = framework::Picture(size, size, ratio);
     framework::Graphics g = base.graphics();
     g.foreColor = framework::White;
     g.fillRect(0, 0, size, size);
-    if (image) g.painter().drawImage(at, *image);
+    if (image) DrawPlacedImage(g.painter(), *image, at);
+}
+
+void DrawPlacedImage(QPainter& painter, const QImage& image, const QRectF& at) {
+    const QSizeF own = image.deviceIndependentSize();
+    const QRectF whole(at.topLeft().toPoint(), own);
+    if (whole == at) {
+        painter.drawImage(at.topLeft(), image);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(at, image);
+    painter.restore();
 }
 
 OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,

@@ -3,7 +3,9 @@
 
 #include "framework/Numbers.h"
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
+#include <QRectF>
 
 #include "framework/Picture.h"
 #include "geometry/Parameters.h"
@@ -11,15 +13,18 @@
 namespace render {
 
 // Composes the background of the canvas of `side` into `target` (the canvas's size): white, the
-// side's selected image already scaled to fit (`image`, drawn with its corner at `at`; null when
-// there is nothing to draw), and the outline of the other image's square mapped through the
+// side's selected image already scaled to fit (`image`, drawn onto the rectangle `at`, which
+// may lie between pixels; null when there is nothing to draw), and the outline of the other image's square mapped through the
 // transform: white when the side has images, grey on an empty side.
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
-                       QPoint at, const geometry::ParameterVector& parameters);
+                       const QRectF& at, const geometry::ParameterVector& parameters);
 // The same in two steps, for a background whose image stays while the transform moves: the
 // white square with the image (`base`, drawn once, `size` units of `ratio` device pixels each), then the background as that base with the
 // outline over it (a copy of the base's pixels and four lines).
-void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, QPoint at);
+void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, const QRectF& at);
+// Draws a scaled image onto its place: a plain copy where the place is its own size on whole
+// pixels, else smoothly stretched onto it.
+void DrawPlacedImage(QPainter& painter, const QImage& image, const QRectF& at);
 // The outline's four lines in canvas pixels.
 using OutlineLines = std::array<framework::PixelLine, 4>;
 OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,

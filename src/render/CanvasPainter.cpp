@@ -66,7 +66,7 @@ void DrawOverlay(framework::Graphics& g, const CanvasScene& scene) {
     p.setTransform(mapping);
     if (look.kind == OverlayLook::Difference) p.setCompositionMode(QPainter::CompositionMode_Difference);
     else p.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
-    p.drawImage(look.at, *look.image);
+    p.drawImage(look.at, *look.image);  // smoothly: the mapping rarely lands on whole pixels
     p.restore();
     g.touchAll();
 }

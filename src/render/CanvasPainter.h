@@ -25,7 +25,7 @@ struct OverlayLook {
     enum Kind { Off, Blend, Difference } kind = Off;
     double opacity = 0.5;          // 0 to 1, for Blend
     const QImage* image = nullptr;  // the other side's image as its canvas shows it
-    QPoint at;                      // where it lies on the other canvas (canvas pixels)
+    QRectF at;                      // where it lies on the other canvas (canvas pixels)
 };
 
 // Arrows from each used pair's point to where the transform puts its partner, lengthened by

@@ -12,4 +12,11 @@ struct PixelRect {
 // each value is computed in double precision and rounded to the nearest integer.
 PixelRect FitIntoSquare(double width, double height, int canvasSize);
 
+// The same place unrounded: where the mapping between canvas fractions and image pixels puts
+// the image, and so where it is drawn (a copy of FitIntoSquare's size stretched onto it).
+struct PlacedRect {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+PlacedRect ExactPlace(double width, double height, int canvasSize);
+
 }  // namespace render

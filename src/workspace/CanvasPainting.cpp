@@ -100,7 +100,7 @@ void WindowOverlay::Event_Paint(framework::Graphics& g) {
 void WindowOverlay::DrawBackground(int side) {
     const bool hasImages = BRpcount[side] > 0;
     const QImage* scaled = nullptr;
-    QPoint at;
+    QRectF at;
     if (hasImages) {
         const render::KeptImage& image = BRpictures[side][POPbr[side]->currentIndex()];
         render::PixelRect dest = render::FitIntoSquare(image.width, image.height, CanvasSize);
@@ -111,7 +111,10 @@ void WindowOverlay::DrawBackground(int side) {
             // On a high-density screen the copy has the device pixels the canvas shows.
             const double ratio = canvasRatio();
             scaled = &scaledImages_[side].scaled(image.picture.image(), QSize(dest.width, dest.height) * ratio, ratio);
-            at = QPoint(dest.left, dest.top);
+            // Drawn exactly where the mapping of points puts the image, between pixels if need be,
+            // so that a marker sits on the spot of the image its pair's point names.
+            const render::PlacedRect exact = render::ExactPlace(image.width, image.height, CanvasSize);
+            at = QRectF(exact.left, exact.top, std::max(exact.width, 1.0), std::max(exact.height, 1.0));
         }
     }
     // The white square with the image is drawn again only when the image, its place or the size

@@ -378,7 +378,7 @@ private:
     tools::ViewWindow* viewWindow_ = nullptr;
     bool blink_ = false;
     int hoveredCanvas_ = -1;                 // the canvas under the pointer, for the blink key
-    std::array<QPoint, 2> imageAt_{};        // where each side's scaled image lies on its canvas
+    std::array<QRectF, 2> imageAt_{};        // where each side's scaled image lies on its canvas
     std::array<const QImage*, 2> imageShown_{nullptr, nullptr};
     interaction::PairHistory pairHistory_;
     interaction::PairSnapshot committedPairs_;
@@ -390,7 +390,7 @@ private:
     // The white square with the side's image, under the outline of every background.
     struct ImageBaseKey {
         qint64 image = -1;
-        QPoint at;
+        QRectF at;
         int size = 0;
         bool hasImages = false;
         bool operator==(const ImageBaseKey&) const = default;

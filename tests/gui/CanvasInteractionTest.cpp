@@ -60,7 +60,7 @@ TEST_F(CanvasInteraction, ClicksAddPairsAndAReleaseThatDeletesStillFits) {
     click(0, 60, 60);
     click(1, 150, 100);
     ASSERT_EQ(window->Points.upperBound(), 1);
-    EXPECT_EQ(window->Points.PointBRx[1][1], 150 / 256.0);
+    EXPECT_EQ(window->Points.PointBRx[1][1], 150.5 / 256.0);  // the centre of the pixel clicked
     EXPECT_EQ(window->CVbr[1]->cursor().shape(), Qt::OpenHandCursor);
 
     window->EF[4]->setText("55");

@@ -265,8 +265,52 @@ TEST_F(CanvasViews, AMovedOutlineLeavesTheBackgroundOfComposingAnew) {
             const render::KeptImage& image = window->BRpictures[side][0];
             render::PixelRect dest = render::FitIntoSquare(image.width, image.height, window->CanvasSize);
             const QImage scaled = image.picture.image().scaled(dest.width, dest.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            render::ComposeBackground(fresh, side, true, &scaled, QPoint(dest.left, dest.top), window->EFvalue);
+            const render::PlacedRect at = render::ExactPlace(image.width, image.height, window->CanvasSize);
+            render::ComposeBackground(fresh, side, true, &scaled, QRectF(at.left, at.top, at.width, at.height), window->EFvalue);
             EXPECT_EQ(window->CVbackground[side].image(), fresh.image()) << c.value << " side " << side;
+        }
+    }
+}
+
+// At every display size the image is drawn where the mapping of points puts it, and a click
+// stands for the centre of the pixel pointed at: a click on a canvas pixel names the centre of
+// the image area that pixel shows, and a dot of the image shows where its pair's point lies.
+TEST_F(CanvasViews, AClickNamesTheCentreOfWhatThePixelShowsAtEverySize) {
+    // A wide image (its top lies between canvas pixels at every size) with a dark dot whose
+    // centre is image pixel (301.5, 201.5) and a light shading around it.
+    QImage dotted(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) dotted.setPixel(x, y, qRgb(230, 230, 230));
+    for (int y = 199; y < 204; ++y)
+        for (int x = 299; x < 304; ++x) dotted.setPixel(x, y, qRgb(0, 0, 0));
+    fixtures::WriteFile(dir.filePath("dotted.png"), fixtures::Encode(dotted, "png"));
+    window->openImageFiles(0, {dir.filePath("dotted.png")});
+    const geometry::ImageFrame frame{600, 400};
+    for (int size : {256, 512, 1024}) {
+        SCOPED_TRACE(size);
+        window->ResizeWindow(size);
+        window->ClearAlignmentPoints();
+        const double S = size;
+        // The dot's centre on the canvas, where the mapping puts it, against its drawn centre.
+        const double wantX = frame.fractionX(301.5) * S, wantY = frame.fractionY(201.5) * S;
+        const QImage background = window->CVbackground[0].image();
+        double sx = 0, sy = 0, sw = 0;
+        for (int y = int(wantY) - 12; y <= int(wantY) + 12; ++y)
+            for (int x = int(wantX) - 12; x <= int(wantX) + 12; ++x) {
+                const double w = std::max(0, 230 - qGray(background.pixel(x, y)));
+                sx += w * (x + 0.5), sy += w * (y + 0.5), sw += w;
+            }
+        ASSERT_GT(sw, 0);
+        EXPECT_NEAR(sx / sw, wantX, 0.1);
+        EXPECT_NEAR(sy / sw, wantY, 0.1);
+        // A click on any canvas pixel: the centre of the image area the pixel shows.
+        for (const QPoint X : {QPoint(int(wantX), int(wantY)), QPoint(10, int(S) / 2), QPoint(int(S) - 7, int(S) / 3)}) {
+            click(0, X.x(), X.y());
+            const int k = window->Points.upperBound();
+            const double left = frame.fractionX(0) * S, top = frame.fractionY(0) * S, perCanvas = 600 / S;
+            EXPECT_NEAR(frame.pixelX(window->Points.PointBRx[0][k]), (X.x() + 0.5 - left) * perCanvas, 0.05);
+            EXPECT_NEAR(frame.pixelY(window->Points.PointBRy[0][k]), (X.y() + 0.5 - top) * perCanvas, 0.05);
+            window->CVbr_MouseExit(0);
         }
     }
 }

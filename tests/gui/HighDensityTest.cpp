@@ -58,8 +58,8 @@ TEST(HighDensity, CanvasesShowTheImagesDevicePixelsWhileGeometryStaysInCanvasPix
     QTest::mouseMove(window.CVbr[0], QPoint(100, 200));
     QTest::mouseClick(window.CVbr[0], Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
     ASSERT_EQ(window.Points.upperBound(), 0);
-    EXPECT_DOUBLE_EQ(window.Points.PointBRx[0][0], 100.0 / 512);
-    EXPECT_DOUBLE_EQ(window.Points.PointBRy[0][0], 200.0 / 512);
+    EXPECT_DOUBLE_EQ(window.Points.PointBRx[0][0], 100.5 / 512);  // the centre of the pixel clicked
+    EXPECT_DOUBLE_EQ(window.Points.PointBRy[0][0], 200.5 / 512);
     // Markers are drawn at device resolution too: across the ring's outer edge, from the white
     // canvas into the blue ring, the colour changes within two device pixels (a ring drawn at
     // another ratio and scaled to this one smears it over three or more).

@@ -109,8 +109,8 @@ TEST_F(Magnifier, FollowsThePointerWhenNoPairIsSelected) {
     const tools::MagnifierWindow& m = *window->magnifier();
     ASSERT_TRUE(m.target(1).shown);
     EXPECT_EQ(m.target(1).pair, -1);
-    EXPECT_DOUBLE_EQ(m.target(1).x, frame.pixelX(64.0 / window->CanvasSize));
-    EXPECT_DOUBLE_EQ(m.target(1).y, frame.pixelY(32.0 / window->CanvasSize));
+    EXPECT_DOUBLE_EQ(m.target(1).x, frame.pixelX(64.5 / window->CanvasSize));  // the pixel's centre
+    EXPECT_DOUBLE_EQ(m.target(1).y, frame.pixelY(32.5 / window->CanvasSize));
     // The other side: where the transform (here the identity) puts the pointer.
     EXPECT_DOUBLE_EQ(m.target(0).x, m.target(1).x);
 }
@@ -124,7 +124,7 @@ TEST_F(Magnifier, TheLensFollowsADragOnTheCanvasAndTheWheelZooms) {
     window->CVbr_MouseMove(0, 100, 120);
     window->CVbr_MouseDown(0, 100, 120);
     window->CVbr_MouseDrag(0, 110, 125);
-    EXPECT_DOUBLE_EQ(m.target(0).x, frame.pixelX(110.0 / window->CanvasSize));  // during the drag
+    EXPECT_DOUBLE_EQ(m.target(0).x, frame.pixelX(110.5 / window->CanvasSize));  // during the drag
     window->CVbr_MouseUp(0, 110, 125);
 
     ASSERT_EQ(m.zoom(), 4);

@@ -12,10 +12,10 @@ mkdir -p "$HOME"
 
 /usr/bin/convert -size 1024x1024 pattern:gray50 "$out/squares.png" || fail "no image"
 
-start_xvfb 2400x1600 "$out/xvfb.log"
+start_xvfb 2400x1800 "$out/xvfb.log"  # tall enough for display size 512 at a scale of 2
 start_program "$tessaro" "$out/tessaro.log" "$out/squares.png"
 sleep 1.5
-xdotool mousemove 2300 1550 sleep 0.3
+xdotool mousemove 2300 1750 sleep 0.3
 shot shown
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The blue frame, four device pixels thick, above the left canvas.

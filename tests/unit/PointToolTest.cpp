@@ -40,13 +40,14 @@ TEST_F(PointToolTest, FirstPressAddsPairZeroWithItsPartnerMappedThroughTheTransf
     EXPECT_EQ(outcome.cursor, MouseCursor::InvisibleCursor);
     EXPECT_EQ(outcome.repaint, (std::array<bool, 2>{true, true}));
     ASSERT_EQ(points.upperBound(), 0);
-    EXPECT_EQ(points.PointBRx[1][0], 0.25);
-    EXPECT_EQ(points.PointBRy[1][0], 0.75);
-    double x = 0.25, y = 0.75;
+    // A click stands for the centre of the canvas pixel pointed at.
+    EXPECT_EQ(points.PointBRx[1][0], 64.5 / 256);
+    EXPECT_EQ(points.PointBRy[1][0], 192.5 / 256);
+    double x = 64.5 / 256, y = 192.5 / 256;
     geometry::AnyShift(context.parameters, x, y, 1, true);
     EXPECT_EQ(points.PointBRx[0][0], x);
     EXPECT_EQ(points.PointBRy[0][0], y);
-    EXPECT_NE(x, 0.25);
+    EXPECT_NE(x, 64.5 / 256);
     EXPECT_EQ(tools.pointTool.CursorNearPoint, 0);
     EXPECT_TRUE(hovering());
 }
@@ -104,7 +105,7 @@ TEST_F(PointToolTest, ReleaseOnTheEdgeKeepsThePairAndBeyondItDeletes) {
         EXPECT_TRUE(outcome.fit) << "Auto Fit runs on every release, also one that deletes";
         ASSERT_EQ(points.upperBound(), c.kept ? 0 : -1);
         if (c.kept) {
-            EXPECT_EQ(points.PointBRx[0][0], c.X / 256.0);
+            EXPECT_EQ(points.PointBRx[0][0], (c.X + 0.5) / 256.0);
             EXPECT_EQ(outcome.cursor, MouseCursor::HandOpen);
         }
     }
@@ -116,17 +117,17 @@ TEST_F(PointToolTest, DragMovesOnlyThePointOnTheDraggedCanvas) {
     const Outcome drag = tools.mouseDrag(1, 300, -20, context);  // follows outside the canvas too
     ASSERT_TRUE(drag.moved);  // only the pressed canvas changes, where the point was and is
     EXPECT_EQ(drag.moved->pair, 0);
-    EXPECT_EQ(drag.moved->fromX, 50 / 256.0);
+    EXPECT_EQ(drag.moved->fromX, (50 + 0.5) / 256.0);
     EXPECT_EQ(drag.repaint, (std::array<bool, 2>{false, false}));
     EXPECT_EQ(points.upperBound(), 0);
-    EXPECT_EQ(points.PointBRx[1][0], 300 / 256.0);
-    EXPECT_EQ(points.PointBRy[1][0], -20 / 256.0);
-    EXPECT_EQ(points.PointBRx[0][0], 50 / 256.0);
+    EXPECT_EQ(points.PointBRx[1][0], (300 + 0.5) / 256.0);
+    EXPECT_EQ(points.PointBRy[1][0], (-20 + 0.5) / 256.0);
+    EXPECT_EQ(points.PointBRx[0][0], (50 + 0.5) / 256.0);
     context.autoFit = false;
     const Outcome release = tools.mouseUp(1, 40, 60, context);
     EXPECT_FALSE(release.fit);
     EXPECT_EQ(release.repaint, (std::array<bool, 2>{true, true}));
-    EXPECT_EQ(points.PointBRx[1][0], 40 / 256.0);
+    EXPECT_EQ(points.PointBRx[1][0], (40 + 0.5) / 256.0);
 }
 
 TEST_F(PointToolTest, DeletingPairOneOfThreeRenumbersOnBothSides) {
@@ -139,9 +140,9 @@ TEST_F(PointToolTest, DeletingPairOneOfThreeRenumbersOnBothSides) {
     tools.mouseDown(0, 120, 20, context);
     tools.mouseUp(0, -5, 20, context);
     ASSERT_EQ(points.upperBound(), 1);
-    EXPECT_EQ(points.PointBRx[0][1], 220 / 256.0);
+    EXPECT_EQ(points.PointBRx[0][1], (220 + 0.5) / 256.0);
     EXPECT_EQ(points.PointBRx[1][1], 0.9);
-    EXPECT_EQ(points.PointBRx[0][0], 20 / 256.0);
+    EXPECT_EQ(points.PointBRx[0][0], (20 + 0.5) / 256.0);
 }
 
 TEST_F(PointToolTest, StaleHoverNeverAddressesAMissingPair) {
@@ -154,7 +155,7 @@ TEST_F(PointToolTest, StaleHoverNeverAddressesAMissingPair) {
 
     tools.mouseDown(0, 30, 40, context);  // a press adds a pair instead of grabbing a gone one
     ASSERT_EQ(points.upperBound(), 0);
-    EXPECT_EQ(points.PointBRx[0][0], 30 / 256.0);
+    EXPECT_EQ(points.PointBRx[0][0], (30 + 0.5) / 256.0);
 
     tools.mouseUp(0, -1, 40, context);  // the only pair deleted; the hover state still names it
     EXPECT_EQ(points.upperBound(), -1);
