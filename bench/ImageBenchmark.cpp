@@ -1,10 +1,12 @@
 // Images in the window: a dropped 24-megapixel photograph from file to shown (beside Qt's bare
-// decode of the same file), quarter turns (beside a plain copy of the pixels), the two
+// decode of the same file, the loader alone, the file's hash, and the reduction by libvips), quarter turns (beside a plain copy of the pixels), the two
 // backgrounds recomposed after a parameter change, and the memory a session of drops and a
 // decompression bomb leave resident.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include "document/FileHash.h"
+#include "fullres/Thumbnail.h"
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -72,9 +74,30 @@ void DropToShown(benchmark::State& state, bool jpeg) {
     for (auto _ : state) {
         f.window->CVbr_DropObject(0, {{true, path}});
         state.PauseTiming();
+        // The file's hash is computed aside, after the image is shown: let it end here, so that
+        // the next drop does not share the processors with it.
+        f.window->BRpictures[0][0].sha256.get();
         f.window->ClearImages(0);
         state.ResumeTiming();
     }
+}
+
+// The loader alone (structure checks, decode, reduction), without the window.
+void LoadOnly(benchmark::State& state, bool jpeg) {
+    const QString path = jpeg ? Shared().jpeg : Shared().png;
+    for (auto _ : state) benchmark::DoNotOptimize(render::LoadImageFile(path).image.constBits());
+}
+
+void HashOnly(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(document::Sha256OfFile(Shared().png));
+}
+void ThumbnailPng(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(fullres::ThumbnailOf(Shared().png, int(state.range(0))).image.constBits());
+}
+
+void HalveSmoothly(benchmark::State& state) {
+    const QImage big = fullres::ThumbnailOf(Shared().png, 2048).image;
+    for (auto _ : state) benchmark::DoNotOptimize(big.scaled(1024, 683, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).constBits());
 }
 
 void RotateRight90(benchmark::State& state) {
@@ -164,6 +187,11 @@ BENCHMARK_CAPTURE(BareDecode, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DropToShown, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareDecode, png, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DropToShown, png, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadOnly, jpeg, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadOnly, png, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(HalveSmoothly)->Unit(benchmark::kMillisecond);
+BENCHMARK(HashOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailPng)->Arg(1024)->Arg(1536)->Arg(2048)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RotateRight90)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParameterChangeRedraw)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -2,15 +2,111 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace document {
 
-QString Sha256OfFile(const QString& path) {
+namespace {
+
+// Reads the file in blocks; stops early (empty) when `stop` is set.
+QString Sha256Of(const QString& path, const std::atomic<bool>* stop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return {};
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop->load()) return {};
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0) return {};
+        if (read == 0) break;
+        hash.addData(QByteArrayView(block.constData(), read));
+    }
     return QString::fromLatin1(hash.result().toHex());
+}
+
+// One thread that hashes the files asked for, in turn; at the program's end it stops at once,
+// leaving what is pending empty.
+class HashingThread {
+public:
+    HashingThread() : thread_([this] { run(); }) {}
+    ~HashingThread() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    std::shared_future<QString> request(const QString& path) {
+        auto promise = std::make_shared<std::promise<QString>>();
+        std::shared_future<QString> future = promise->get_future().share();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back({path, std::move(promise)});
+        }
+        wake_.notify_one();
+        return future;
+    }
+
+private:
+    struct Request {
+        QString path;
+        std::shared_ptr<std::promise<QString>> promise;
+    };
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_.load() || !queue_.empty(); });
+            if (stop_) {
+                for (Request& r : queue_) r.promise->set_value({});
+                return;
+            }
+            Request next = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            next.promise->set_value(Sha256Of(next.path, &stop_));
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Request> queue_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+HashingThread& Hashing() {
+    static HashingThread thread;
+    return thread;
+}
+
+}  // namespace
+
+QString Sha256OfFile(const QString& path) { return Sha256Of(path, nullptr); }
+
+Sha256Later::Sha256Later(const QString& known) {
+    std::promise<QString> promise;
+    promise.set_value(known);
+    value_ = promise.get_future().share();
+}
+
+Sha256Later Sha256Later::Of(const QString& path) {
+    Sha256Later later;
+    later.value_ = Hashing().request(path);
+    return later;
+}
+
+QString Sha256Later::get() const { return value_.valid() ? value_.get() : QString(); }
+
+bool Sha256Later::ready() const {
+    return !value_.valid() || value_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 }  // namespace document

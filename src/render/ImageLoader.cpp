@@ -137,8 +137,8 @@ bool Plausible(qint64 width, qint64 height, std::size_t bytes, const QByteArray&
 }
 
 // An image too large to decode whole, reduced while it is read, its memory bounded.
-LoadedImage LoadReduced(const QString& path, const QByteArray& format) {
-    const fullres::Thumbnail thumbnail = fullres::ThumbnailOf(path, KeptEdgeFor(KeptRatio()));
+LoadedImage LoadReduced(const QString& path, const QByteArray& format, int edge = 0) {
+    const fullres::Thumbnail thumbnail = fullres::ThumbnailOf(path, edge > 0 ? edge : KeptEdgeFor(KeptRatio()));
     if (thumbnail.image.isNull())
         return Refused(QStringLiteral("The %1 data cannot be decoded (%2).").arg(QString::fromLatin1(format.toUpper()), thumbnail.error));
     return {thumbnail.image, thumbnail.size, {}};
@@ -167,6 +167,15 @@ LoadedImage LoadWithQt(QFile& file, std::span<const uchar> data, const QByteArra
         QImage image = DecodeGifReduced(data, ReducedReadSize(declared), error);
         if (image.isNull()) return Refused(QStringLiteral("The GIF data cannot be decoded (%1).").arg(error));
         return KeptResult(std::move(image), declared);
+    }
+    // A PNG larger than what is kept: libvips decodes it and reduces the rows as they come, on
+    // two threads, sooner than Qt decodes it whole. Its reduction by more than about four times
+    // runs slower than by two (measured on a 24-megapixel photograph: 280 against 155 ms), so it
+    // reduces to twice the kept size and Qt halves that.
+    if (format == "png" && KeptSize(declared) != declared) {
+        LoadedImage twice = LoadReduced(file.fileName(), format, 2 * KeptEdgeFor(KeptRatio()));
+        if (twice.image.isNull()) return twice;
+        return KeptResult(std::move(twice.image), twice.size);
     }
     // An uncompressed BMP too: only the rows the copy shows are read (others go to Qt's reader).
     if (format == "bmp" && MorePixelsThan(inspection.width, inspection.height, ReadWholeUpTo)) {

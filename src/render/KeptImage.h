@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "document/FileHash.h"
 #include "framework/Picture.h"
 #include "geometry/Orientation.h"
 
@@ -13,7 +14,7 @@ struct KeptImage {
     framework::Picture picture;
     int width = 0, height = 0;
     QString path;    // absolute
-    QString sha256;  // of the file's bytes when it was opened
+    document::Sha256Later sha256;  // of the file's bytes when it was opened, computed aside
     geometry::Orientation orientation;
 };
 

@@ -97,7 +97,7 @@ bool WindowOverlay::loadAlignmentImages(const document::Alignment& alignment, co
                         if (!oriented.isNull()) {
                             render::KeptImage image{framework::Picture(oriented), loaded.size.width(),
                                                     loaded.size.height(), QFileInfo(path).absoluteFilePath(),
-                                                    document::Sha256OfFile(path), record.orientation};
+                                                    document::Sha256Later::Of(path), record.orientation};
                             if (record.orientation.swapsEdges()) std::swap(image.width, image.height);
                             if (k == recorded.selected) result.selected = static_cast<int>(images[side].size());
                             document::ImageRecord now = record;

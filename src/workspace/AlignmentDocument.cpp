@@ -18,7 +18,7 @@ document::Alignment WindowOverlay::currentAlignment() const {
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < BRpcount[side]; ++k) {
             const render::KeptImage& image = BRpictures[side][k];
-            a.images[side].files.push_back({image.path, {}, image.width, image.height, image.sha256, image.orientation});
+            a.images[side].files.push_back({image.path, {}, image.width, image.height, image.sha256.get(), image.orientation});
         }
         a.images[side].selected = BRpcount[side] > 0 ? POPbr[side]->currentIndex() : -1;
         a.pointX[side] = Points.PointBRx[side];

@@ -32,7 +32,7 @@ void WindowOverlay::CVbr_DropObject(int side, const std::vector<framework::DropI
             if (static_cast<int>(pictures.size()) < BRpcount[side]) pictures.resize(BRpcount[side]);
         BRpictures[side][BRpcount[side] - 1] =
             render::KeptImage{framework::Picture(loaded.image), loaded.size.width(), loaded.size.height(),
-                              QFileInfo(path).absoluteFilePath(), document::Sha256OfFile(path), {}};
+                              QFileInfo(path).absoluteFilePath(), document::Sha256Later::Of(path), {}};
         POPbr[side]->addItem(name);
         POPbr[side]->setCurrentIndex(BRpcount[side] - 1);
         DrawBackground(side);

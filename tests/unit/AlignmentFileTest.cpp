@@ -11,6 +11,7 @@
 #include <random>
 
 #include "document/AlignmentFile.h"
+#include "document/FileHash.h"
 
 namespace {
 
@@ -225,4 +226,29 @@ TEST(AlignmentFile, ReadsAnUpperCaseSha256AsTheSameHash) {
     const document::DecodedAlignment decoded = document::DecodeAlignment(text);
     ASSERT_TRUE(decoded.alignment) << decoded.error.toStdString();
     EXPECT_EQ(decoded.alignment->images[0].files[0].sha256, QString(64, 'a'));
+}
+
+// A file's hash computed aside agrees with the direct one, is shared by copies, and is empty for
+// a file that cannot be read; many asked at once all come.
+TEST(AlignmentFile, HashesComputedAsideAgreeWithTheDirectOnes) {
+    QTemporaryDir dir;
+    std::vector<document::Sha256Later> pending;
+    QStringList paths;
+    for (int k = 0; k < 12; ++k) {
+        paths << dir.filePath(QStringLiteral("f%1.bin").arg(k));
+        QFile f(paths.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(k * 300000 + 1, char('a' + k)));
+        f.close();
+        pending.push_back(document::Sha256Later::Of(paths.last()));
+    }
+    for (int k = 0; k < 12; ++k) {
+        const document::Sha256Later copy = pending[k];
+        EXPECT_EQ(copy.get(), document::Sha256OfFile(paths[k]));
+        EXPECT_TRUE(pending[k].ready());
+        EXPECT_EQ(copy.get().size(), 64);
+    }
+    EXPECT_EQ(document::Sha256Later::Of(dir.filePath("none")).get(), QString());
+    EXPECT_EQ(document::Sha256Later(QStringLiteral("abc")).get(), "abc");
+    EXPECT_EQ(document::Sha256Later().get(), QString());
 }
