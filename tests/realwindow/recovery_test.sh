@@ -48,10 +48,29 @@ print("restored", count, "pairs")
 PY
 shot restored
 
-xdotool windowfocus --sync "$window" key ctrl+q
+# Killed again, and this time Restore is clicked with the mouse: the window takes the keys
+# afterwards by itself (no focus given to it here), so Ctrl+Q asks about the restored work.
+kill -KILL "$app"
+wait "$app" 2>/dev/null
+start_program "$tessaro" "$out/tessaro-3.log"
 dialog '^Tessaro$'
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# "Restore", the first of the two buttons at the offer's bottom right.
+xdotool mousemove $((X + WIDTH - 130)) $((Y + HEIGHT - 23)) sleep 0.3 click 1
+sleep 1.5
+offer_open() {
+    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        [[ $(xdotool getwindowname "$id" 2>/dev/null) == Tessaro ]] && return 0
+    done
+    return 1
+}
+offer_open && fail "the click missed Restore: the offer is still open"
+xdotool key ctrl+q
+dialog '^Tessaro$'
+shot asked-after-mouse-restore
+[ "$(xdotool getwindowname "$dialog")" = "Tessaro" ] || fail "no question after Ctrl+Q"
 xdotool key ctrl+d
 ends_with 0
 left=$(ls "$state"/recovery-*.tessaro 2>/dev/null)
 [ -z "$left" ] || fail "a clean quit left $left"
-echo "PASS: pairs placed, SIGKILL, restored equal; a clean quit removed the recovery file"
+echo "PASS: pairs placed, SIGKILL, restored equal (by keyboard, then by mouse with the keys working after); a clean quit removed the recovery file"
