@@ -117,6 +117,7 @@ void Canvas::setMouseCursor(MouseCursor cursor) {
         case MouseCursor::StandardPointer: setCursor(Qt::ArrowCursor); break;
         case MouseCursor::HandOpen: setCursor(Qt::OpenHandCursor); break;
         case MouseCursor::InvisibleCursor: setCursor(Qt::BlankCursor); break;
+        case MouseCursor::DeleteOnRelease: setCursor(Qt::ForbiddenCursor); break;
     }
 }
 

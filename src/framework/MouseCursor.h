@@ -3,6 +3,7 @@
 namespace framework {
 
 // The system pointer shapes a canvas can show.
-enum class MouseCursor { StandardPointer, HandOpen, InvisibleCursor };
+// DeleteOnRelease: a point dragged off its canvas, which a release there deletes.
+enum class MouseCursor { StandardPointer, HandOpen, InvisibleCursor, DeleteOnRelease };
 
 }  // namespace framework

@@ -57,6 +57,10 @@ struct Outcome {
     std::array<bool, 2> repaint{false, false};     // canvases to repaint with background erase
     std::optional<PointMove> moved;                // or only this much of the pressed canvas
     std::optional<PlacedPoint> placed;             // a point released inside its canvas
+    // A dragged point went off its canvas (true: a release now deletes pair `deletesPair`) or
+    // came back onto it (false).
+    std::optional<bool> releaseDeletes;
+    int deletesPair = -1;
     bool fit = false;                         // run the best fit, which also repaints both canvases
     std::optional<NewSegment> segment;
     std::optional<int> linesBegun;            // side whose undo and clear buttons now apply

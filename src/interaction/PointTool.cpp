@@ -37,6 +37,7 @@ Outcome PointTool::press(int side, int X, int Y, const Context& context) {
     }
     outcome.cursor = MouseCursor::InvisibleCursor;
     outcome.takesPress = true;
+    releaseDeletes_ = false;
     return outcome;
 }
 
@@ -47,14 +48,24 @@ Outcome PointTool::drag(int side, int X, int Y, const Context& context) {
     outcome.moved = PointMove{CursorNearPoint, points_.PointBRx[side][CursorNearPoint],
                               points_.PointBRy[side][CursorNearPoint]};
     points_.move(side, CursorNearPoint, PixelCentre(X, S), PixelCentre(Y, S));
+    // Before the release, the pointer says what a release here does.
+    const bool outside = Outside(X, Y, context.canvasSize);
+    if (outside != releaseDeletes_) {
+        releaseDeletes_ = outside;
+        outcome.cursor = outside ? MouseCursor::DeleteOnRelease : MouseCursor::InvisibleCursor;
+        outcome.releaseDeletes = outside;
+        outcome.deletesPair = CursorNearPoint;
+    }
     return outcome;
 }
 
 Outcome PointTool::release(int side, int X, int Y, const Context& context) {
     Outcome outcome;
     const int S = context.canvasSize;
+    if (releaseDeletes_) outcome.releaseDeletes = false;
+    releaseDeletes_ = false;
     if (holdsPair()) {
-        const bool outside = X < 0 || X > S || Y < 0 || Y > S;
+        const bool outside = Outside(X, Y, S);
         if (outside) {
             points_.erase(CursorNearPoint);
         } else {

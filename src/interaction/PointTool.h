@@ -33,6 +33,9 @@ private:
     };
     Hover hoverTest(int side, double x, double y, int canvasSize) const;
     bool holdsPair() const { return points_.exists(CursorNearPoint); }
+    // Off the canvas by the release rule: a release there deletes the pair.
+    static bool Outside(int X, int Y, int S) { return X < 0 || X > S || Y < 0 || Y > S; }
+    bool releaseDeletes_ = false;  // the dragged point is off its canvas now
 
     AlignmentPoints& points_;
 };

@@ -4,6 +4,7 @@
 
 #include "framework/Numbers.h"
 #include "framework/Platform.h"
+#include "framework/TransientNotice.h"
 #include "workspace/WindowOverlay.h"
 
 // The canvases' mouse events: the rules live in the canvas tools; here their outcome is shown.
@@ -67,6 +68,12 @@ void WindowOverlay::CVbr_MouseExit(int side) { showOutcome(side, Tools.mouseExit
 
 void WindowOverlay::showOutcome(int side, const interaction::Outcome& outcome) {
     if (outcome.cursor) CVbr[side]->setMouseCursor(*outcome.cursor);
+    if (outcome.releaseDeletes) {
+        if (*outcome.releaseDeletes)
+            notice_->showMessage(QStringLiteral("Release here to delete pair %1").arg(outcome.deletesPair + 1), 60000);
+        else
+            notice_->dismiss();
+    }
     if (outcome.segment) {
         // Drawn at once on both canvases: as stored on its own side, mapped on the other.
         const int s = outcome.segment->side;

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "document/AlignmentFile.h"
+#include "framework/Canvas.h"
+#include "framework/TransientNotice.h"
 
 using WorkspaceState = WindowFixture;
 
@@ -148,4 +150,22 @@ TEST_F(WorkspaceState, ATooLargeTypedValueIsRefusedAndReturnAppliesAtOnce) {
     window->EFtimer_Action(2);
     EXPECT_EQ(window->EFvalue[2], 8.0);
     EXPECT_FALSE(window->EF[2]->styleSheet().contains("#ffc8c8"));
+}
+
+// A point dragged off its canvas says, before the release, that releasing deletes its pair.
+TEST_F(WorkspaceState, APointDraggedOffItsCanvasSaysReleasingDeletesItsPair) {
+    open();
+    window->CVbr_MouseMove(0, 60, 60);
+    window->CVbr_MouseDown(0, 60, 60);
+    window->CVbr_MouseUp(0, 60, 60);
+    window->CVbr_MouseMove(0, 60, 60);
+    ASSERT_TRUE(window->CVbr_MouseDown(0, 60, 60));
+    window->CVbr_MouseDrag(0, 300, 60);
+    EXPECT_TRUE(window->notice()->isVisible());
+    EXPECT_EQ(window->notice()->text(), "Release here to delete pair 1");
+    EXPECT_EQ(window->CVbr[0]->cursor().shape(), Qt::ForbiddenCursor);
+    window->CVbr_MouseDrag(0, 100, 60);
+    EXPECT_FALSE(window->notice()->isVisible());
+    window->CVbr_MouseUp(0, 100, 60);
+    EXPECT_EQ(window->Points.upperBound(), 0);
 }

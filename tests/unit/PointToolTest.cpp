@@ -171,3 +171,27 @@ TEST_F(PointToolTest, NavigateTakesNoPressAndChangesNothing) {
     EXPECT_EQ(points.upperBound(), -1);
     EXPECT_EQ(lines.BRCount, (std::array<int, 2>{-1, -1}));
 }
+
+// Before the release, a point dragged off its canvas shows that a release there deletes its
+// pair, and shows it no more once back on the canvas.
+TEST_F(PointToolTest, ADragOffTheCanvasSaysThatReleasingDeletes) {
+    click(0, 100, 100);
+    tools.mouseDown(0, 100, 100, context);
+    Outcome drag = tools.mouseDrag(0, 200, 100, context);
+    EXPECT_FALSE(drag.releaseDeletes);
+    drag = tools.mouseDrag(0, 257, 100, context);
+    ASSERT_TRUE(drag.releaseDeletes);
+    EXPECT_TRUE(*drag.releaseDeletes);
+    EXPECT_EQ(drag.deletesPair, 0);
+    EXPECT_EQ(drag.cursor, MouseCursor::DeleteOnRelease);
+    EXPECT_FALSE(tools.mouseDrag(0, 300, -40, context).releaseDeletes) << "said once";
+    drag = tools.mouseDrag(0, 256, 100, context);  // on the edge: a release keeps it
+    ASSERT_TRUE(drag.releaseDeletes);
+    EXPECT_FALSE(*drag.releaseDeletes);
+    EXPECT_EQ(drag.cursor, MouseCursor::InvisibleCursor);
+    tools.mouseDrag(0, -3, 100, context);
+    const Outcome release = tools.mouseUp(0, -3, 100, context);
+    ASSERT_TRUE(release.releaseDeletes);
+    EXPECT_FALSE(*release.releaseDeletes) << "the notice goes with the release";
+    EXPECT_EQ(points.upperBound(), -1);
+}
