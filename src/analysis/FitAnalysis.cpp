@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "geometry/Transform.h"
 
@@ -44,14 +45,20 @@ constexpr int MaxSuspectRounds = 8;
 // the pairs taken and the hat matrix H = X (X'X)^-1 X', pair i's own fit leaves residual e_i,
 // and the fit without it would leave e_i / (1 - h_ii). A pair not taken gets its distance from
 // the fit of those taken. NaN where the fit is not determined.
+// The affine least-squares fit red = [bx by 1] B over the pairs taken: B and (X'X)^-1, which
+// gives each pair's leverage h = x' (X'X)^-1 x. None for fewer than `least` pairs or points all
+// on a line.
+struct AffineLeastSquares {
+    Eigen::Matrix3d inverse;
+    Eigen::Matrix<double, 3, 2> beta;
+    int pairs = 0;
+};
 template <typename Taken>
-std::vector<double> LeaveOneOut(const geometry::AlignmentPairs& pairs, Taken taken) {
-    const std::size_t n = pairs.size();
-    std::vector<double> errors(n, NaN);
+std::optional<AffineLeastSquares> FitTaken(const geometry::AlignmentPairs& pairs, Taken taken, int least) {
     Eigen::Matrix3d xtx = Eigen::Matrix3d::Zero();
     Eigen::Matrix<double, 3, 2> xty = Eigen::Matrix<double, 3, 2>::Zero();
     int m = 0;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
         if (!taken(k)) continue;
         const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
         xtx += x * x.transpose();
@@ -60,9 +67,22 @@ std::vector<double> LeaveOneOut(const geometry::AlignmentPairs& pairs, Taken tak
         ++m;
     }
     const Eigen::FullPivLU<Eigen::Matrix3d> lu(xtx);
-    if (m < 3 || lu.rank() < 3) return errors;
-    const Eigen::Matrix3d inverse = lu.inverse();
-    const Eigen::Matrix<double, 3, 2> beta = inverse * xty;
+    if (m < std::max(least, 3) || lu.rank() < 3) return std::nullopt;
+    AffineLeastSquares fit;
+    fit.inverse = lu.inverse();
+    fit.beta = fit.inverse * xty;
+    fit.pairs = m;
+    return fit;
+}
+
+template <typename Taken>
+std::vector<double> LeaveOneOut(const geometry::AlignmentPairs& pairs, Taken taken) {
+    const std::size_t n = pairs.size();
+    std::vector<double> errors(n, NaN);
+    const std::optional<AffineLeastSquares> fit = FitTaken(pairs, taken, 3);
+    if (!fit) return errors;
+    const Eigen::Matrix3d& inverse = fit->inverse;
+    const Eigen::Matrix<double, 3, 2>& beta = fit->beta;
     for (std::size_t k = 0; k < n; ++k) {
         const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
         const Eigen::Vector2d predicted = beta.transpose() * x;
@@ -93,21 +113,11 @@ constexpr double LeastScatter = 0.5;  // canvas pixels, along each axis
 std::size_t MostSuspect(const geometry::AlignmentPairs& pairs, const std::vector<bool>& kept, double canvasPixel) {
     const double minimumVariance = std::pow(LeastScatter * canvasPixel, 2);
     const std::size_t n = pairs.size();
-    Eigen::Matrix3d xtx = Eigen::Matrix3d::Zero();
-    Eigen::Matrix<double, 3, 2> xty = Eigen::Matrix<double, 3, 2>::Zero();
-    int m = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!kept[k]) continue;
-        const Eigen::Vector3d x(pairs.blueX[k], pairs.blueY[k], 1);
-        xtx += x * x.transpose();
-        xty.col(0) += x * pairs.redX[k];
-        xty.col(1) += x * pairs.redY[k];
-        ++m;
-    }
-    const Eigen::FullPivLU<Eigen::Matrix3d> lu(xtx);
-    if (m < 5 || lu.rank() < 3) return n;
-    const Eigen::Matrix3d inverse = lu.inverse();
-    const Eigen::Matrix<double, 3, 2> beta = inverse * xty;
+    const std::optional<AffineLeastSquares> fit = FitTaken(pairs, [&](std::size_t k) { return bool(kept[k]); }, 5);
+    if (!fit) return n;
+    const Eigen::Matrix3d& inverse = fit->inverse;
+    const Eigen::Matrix<double, 3, 2>& beta = fit->beta;
+    const int m = fit->pairs;
     std::vector<double> squared(n, 0), leverage(n, 0);
     double sse = 0;
     for (std::size_t k = 0; k < n; ++k) {
