@@ -1,7 +1,11 @@
 #include "document/FileHash.h"
 
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +32,54 @@ QString Sha256Of(const QString& path, const std::atomic<bool>* stop) {
         hash.addData(QByteArrayView(block.constData(), read));
     }
     return QString::fromLatin1(hash.result().toHex());
+}
+
+// What identifies a file's bytes without reading them: a file rewritten or replaced changes its
+// modification or status-change time (to the nanosecond), its size or its inode.
+struct Stamp {
+    long long size = -1, inode = 0, modified = 0, changed = 0;
+    bool operator==(const Stamp&) const = default;
+};
+Stamp StampOf(const QString& path) {
+    struct stat s {};
+    if (::stat(QFile::encodeName(path).constData(), &s) != 0 || !S_ISREG(s.st_mode)) return {};
+    return {static_cast<long long>(s.st_size), static_cast<long long>(s.st_ino),
+            static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec,
+            static_cast<long long>(s.st_ctim.tv_sec) * 1000000000LL + s.st_ctim.tv_nsec};
+}
+
+// Hashes already computed, by absolute path. A run hashes a few files; the cache stays small.
+class HashCache {
+public:
+    QString find(const QString& path, const Stamp& stamp) {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(path);
+        return it != entries_.end() && it->second.first == stamp ? it->second.second : QString();
+    }
+    void keep(const QString& path, const Stamp& stamp, const QString& hash) {
+        std::lock_guard lock(mutex_);
+        if (entries_.size() > 1000) entries_.clear();
+        entries_[path] = {stamp, hash};
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, std::pair<Stamp, QString>> entries_;
+};
+HashCache& Cache() {
+    static HashCache cache;
+    return cache;
+}
+
+QString CachedSha256Of(const QString& file, const std::atomic<bool>* stop) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    const Stamp before = StampOf(path);
+    if (before.size < 0) return {};
+    if (QString known = Cache().find(path, before); !known.isEmpty()) return known;
+    const QString hash = Sha256Of(path, stop);
+    // Kept only when the file did not change while it was read.
+    if (!hash.isEmpty() && StampOf(path) == before) Cache().keep(path, before, hash);
+    return hash;
 }
 
 // One thread that hashes the files asked for, in turn; at the program's end it stops at once,
@@ -70,7 +122,7 @@ private:
             Request next = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            next.promise->set_value(Sha256Of(next.path, &stop_));
+            next.promise->set_value(CachedSha256Of(next.path, &stop_));
             lock.lock();
         }
     }
@@ -89,7 +141,7 @@ HashingThread& Hashing() {
 
 }  // namespace
 
-QString Sha256OfFile(const QString& path) { return Sha256Of(path, nullptr); }
+QString Sha256OfFile(const QString& path) { return CachedSha256Of(path, nullptr); }
 
 Sha256Later::Sha256Later(const QString& known) {
     std::promise<QString> promise;

@@ -5,6 +5,8 @@
 namespace document {
 
 // The SHA-256 of a file's bytes in lower-case hex, read in blocks; empty when it cannot be read.
+// A file hashed before in this process and unchanged since (the same size, modification and
+// status-change times) is not read again.
 QString Sha256OfFile(const QString& path);
 
 // A file's SHA-256 computed aside: opening an image never waits for a pass over its whole file

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <vector>
 
 #include "analysis/FitAnalysis.h"
 #include "document/FileHash.h"
@@ -122,7 +123,18 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
                                                                  : QStringLiteral(" (--scale-to-fit scales it onto them)"));
         return result;
     }
-    if (!ToSrgbWithAlpha(in, opaque, result.error)) return result;
+    const QString suffix = QFileInfo(request.output).suffix().toLower();
+    const bool jpeg = suffix == "jpg" || suffix == "jpeg";
+    const bool tiff = suffix == "tif" || suffix == "tiff";
+    // For a JPEG an opaque source is resampled in its colour bands alone, white beyond it; else an
+    // alpha band goes with the colours, transparent beyond the source.
+    if (!ToSrgb8(in, result.error)) return result;
+    opaque = !vips_image_hasalpha(in.p);
+    if (opaque && !jpeg) {
+        VipsImage* next = nullptr;
+        if (vips_addalpha(in.p, &next, nullptr)) return result.error = VipsError(), result;
+        in = Image(next);
+    }
     // An image of another size, allowed, is scaled onto the recorded size.
     const double sx = double(source.width) / in.p->Xsize, sy = double(source.height) / in.p->Ysize;
 
@@ -139,11 +151,16 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     }
     VipsImage* mapped = nullptr;
     VipsArrayInt* area = vips_array_int_newv(4, 0, 0, target.width, target.height);
+    // White beyond the source for an opaque JPEG; black, transparent with the alpha band, else.
+    const std::vector<double> beyond(std::size_t(in.p->Bands), opaque && jpeg ? 255.0 : 0.0);
+    VipsArrayDouble* white = vips_array_double_new(beyond.data(), in.p->Bands);
     const int failed = vips_affine(in.p, &mapped, a0, b0, c0, d0, "interpolate", interpolate, "oarea", area, "idx",
-                                   0.5, "idy", 0.5, "odx", m[2] - 0.5, "ody", m[5] - 0.5, "extend", VIPS_EXTEND_BLACK,
+                                   0.5, "idy", 0.5, "odx", m[2] - 0.5, "ody", m[5] - 0.5, "extend",
+                                   VIPS_EXTEND_BACKGROUND, "background", white,
                                    // An alpha of 255 throughout is premultiplied already; saying so
                                    // spares libvips a pass through floating point (a third of the time).
                                    "premultiplied", opaque ? TRUE : FALSE, nullptr);
+    vips_area_unref(VIPS_AREA(white));
     vips_area_unref(VIPS_AREA(area));
     g_object_unref(interpolate);
     if (failed) {
@@ -151,11 +168,7 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         return result;
     }
     Image out(mapped);
-
-    const QString suffix = QFileInfo(request.output).suffix().toLower();
-    const bool jpeg = suffix == "jpg" || suffix == "jpeg";
-    const bool tiff = suffix == "tif" || suffix == "tiff";
-    if (jpeg) {  // no transparency: white outside the source
+    if (jpeg && !opaque) {  // no transparency: white outside the source
         VipsImage* flat = nullptr;
         VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
         const int bad = vips_flatten(out.p, &flat, "background", white, nullptr);

@@ -46,8 +46,7 @@ bool OpenOriented(const QString& path, const geometry::Orientation& orientation,
     return true;
 }
 
-namespace {
-bool Srgb8(Image& image, QString& error) {
+bool ToSrgb8(Image& image, QString& error) {
     VipsImage* next = nullptr;
     if (vips_colourspace(image.p, &next, VIPS_INTERPRETATION_sRGB, nullptr)) return error = VipsError(), false;
     image = Image(next);
@@ -57,10 +56,9 @@ bool Srgb8(Image& image, QString& error) {
     }
     return true;
 }
-}  // namespace
 
 bool ToSrgbWithAlpha(Image& image, bool& opaque, QString& error) {
-    if (!Srgb8(image, error)) return false;
+    if (!ToSrgb8(image, error)) return false;
     opaque = !vips_image_hasalpha(image.p);
     if (opaque) {
         VipsImage* next = nullptr;
@@ -71,7 +69,7 @@ bool ToSrgbWithAlpha(Image& image, bool& opaque, QString& error) {
 }
 
 bool ToSrgbOverWhite(Image& image, QString& error) {
-    if (!Srgb8(image, error)) return false;
+    if (!ToSrgb8(image, error)) return false;
     if (!vips_image_hasalpha(image.p)) return true;
     VipsImage* next = nullptr;
     VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
@@ -79,7 +77,7 @@ bool ToSrgbOverWhite(Image& image, QString& error) {
     vips_area_unref(VIPS_AREA(white));
     if (failed) return error = VipsError(), false;
     image = Image(next);
-    return Srgb8(image, error);  // flattening may leave another format
+    return ToSrgb8(image, error);  // flattening may leave another format
 }
 
 void CopyRgb(const VipsPel* first, std::size_t lineBytes, int bands, QImage& out, const QRect& into) {

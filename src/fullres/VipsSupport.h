@@ -36,6 +36,8 @@ void InitialiseVips();
 // turns. Pixels are read on demand: a JPEG is decoded whole at the first read.
 bool OpenOriented(const QString& path, const geometry::Orientation& orientation, Image& out, QString& error);
 
+// Eight-bit sRGB, with an alpha band when the image has one.
+bool ToSrgb8(Image& image, QString& error);
 // Eight-bit sRGB with an alpha band, for resampling that leaves transparency outside the source;
 // `opaque` tells whether the band was added (255 throughout).
 bool ToSrgbWithAlpha(Image& image, bool& opaque, QString& error);
