@@ -68,31 +68,27 @@ void WindowOverlay::_FileExportAlignedImage_Action() {
 
 void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation,
                                        bool wait) {
-    if (exportThread_.joinable()) return;  // one at a time
+    if (exportJob_.busy()) return;  // one at a time
     fullres::ExportRequest request;
     request.alignment = currentAlignment();
     request.output = QFileInfo(path).absoluteFilePath();
     request.reverse = reverse;
     request.interpolation = interpolation;
-    exportCancel_ = false;
-
     auto* progress = new QProgressDialog(QStringLiteral("Exporting %1…").arg(QFileInfo(path).fileName()),
                                          QStringLiteral("Cancel"), 0, 100, this);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(300);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
-    connect(progress, &QProgressDialog::canceled, this, [this] { exportCancel_ = true; });
+    connect(progress, &QProgressDialog::canceled, this, [this] { exportJob_.cancel(); });
 
-    exportThread_ = std::thread([this, request, progress] {
-        const fullres::ExportResult result = fullres::ExportAligned(
-            request,
-            [this, progress](int percent) {
-                QMetaObject::invokeMethod(progress, [progress, percent] { progress->setValue(percent); });
-            },
-            exportCancel_);
+    // The job reports from its own thread: each report is passed on to this one.
+    const auto onProgress = [progress](int percent) {
+        QMetaObject::invokeMethod(progress, [progress, percent] { progress->setValue(percent); });
+    };
+    const auto onDone = [this, request, progress](const fullres::ExportResult& result) {
         QMetaObject::invokeMethod(this, [this, result, request, progress] {
-            exportThread_.join();
+            exportJob_.collect();
             progress->deleteLater();
             if (result.ok) {
                 notice_->showMessage(QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(request.output)));
@@ -102,7 +98,8 @@ void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullre
             }
             lastExport_ = result;
         });
-    });
+    };
+    exportJob_.start(request, onProgress, onDone);
     if (wait)
-        while (exportThread_.joinable()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (exportJob_.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }

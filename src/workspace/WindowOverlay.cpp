@@ -47,8 +47,8 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
 
 WindowOverlay::~WindowOverlay() {
     // An export under way is stopped before the window it reports to goes.
-    exportCancel_ = true;
-    if (exportThread_.joinable()) exportThread_.join();
+    exportJob_.cancel();
+    exportJob_.collect();
     for (Originals& o : originals_)
         if (o.reading.joinable()) o.reading.join();
     for (std::thread& read : earlierReads_) read.join();

@@ -11,6 +11,7 @@
 #include "document/Alignment.h"
 #include "document/PointLists.h"
 #include "fullres/AlignedExport.h"
+#include "fullres/ExportJob.h"
 #include "document/RecoveryStore.h"
 #include "framework/Canvas.h"
 #include "framework/Color.h"
@@ -164,7 +165,7 @@ public:
     // when it is done (tests). The outcome is kept in lastExport().
     void exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation, bool wait = false);
     const fullres::ExportResult& lastExport() const { return lastExport_; }
-    void cancelExport() { exportCancel_ = true; }
+    void cancelExport() { exportJob_.cancel(); }
 
     // ---- The alignment as a document ----
     // The workspace as an alignment file records it, and the workspace made to show one (its
@@ -372,8 +373,7 @@ private:
         double x = 0, y = 0;  // canvas fractions
     } hovered_;  // the pointer on a canvas, last seen
 
-    std::thread exportThread_;
-    std::atomic<bool> exportCancel_{false};
+    fullres::ExportJob exportJob_;
     fullres::ExportResult lastExport_;
     tools::ViewWindow* viewWindow_ = nullptr;
     bool blink_ = false;
