@@ -34,32 +34,23 @@ matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixe
 
 }  // namespace
 
+std::shared_ptr<fullres::OriginalPixels> OpenOriginalPixels(const QString& path, const geometry::Orientation& orientation) {
+    QString error;
+    return render::IsPictFile(path) ? OpenPict(path, orientation) : fullres::OriginalPixels::Open(path, orientation, error);
+}
+
 std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side) {
     const render::KeptImage* image = shownImage(side);
     if (!image || image->path.isEmpty()) return nullptr;
-    Originals& o = originals_[side];
-    if (o.path == image->path && o.orientation == image->orientation) return o.failed ? nullptr : o.pixels;
-    // Another image is shown now: its read goes on aside, the window never waits for it.
-    if (o.reading.joinable()) earlierReads_.push_back(std::move(o.reading));
-    o.path = image->path;
-    o.orientation = image->orientation;
-    QString error;
-    o.pixels = render::IsPictFile(image->path) ? OpenPict(image->path, image->orientation)
-                                                : fullres::OriginalPixels::Open(image->path, image->orientation, error);
-    // Pixels of another size than the canvas's image would put points in the wrong place.
-    o.failed = !o.pixels || o.pixels->width() != image->width || o.pixels->height() != image->height;
-    if (o.failed) return nullptr;
-    // Reading a JPEG or PNG whole takes a while for a large one: on a thread, shown when done.
-    o.reading = std::thread([pixels = o.pixels] { pixels->prepare(); });
-    originalsTimer_.reset();
-    return o.pixels;
+    bool started = false;
+    auto pixels = originals_.of(side, image->path, image->orientation, image->width, image->height, &started);
+    if (started) originalsTimer_.reset();  // the lenses show the pixels once read
+    return pixels;
 }
 
 void WindowOverlay::waitForOriginalPixels() {
-    for (int side = 0; side < 2; ++side) {
-        originalPixels(side);
-        if (originals_[side].reading.joinable()) originals_[side].reading.join();
-    }
+    for (int side = 0; side < 2; ++side) originalPixels(side);
+    originals_.wait();
     updateMagnifier();
 }
 
@@ -75,9 +66,7 @@ void WindowOverlay::showMagnifier() {
         };
         originalsTimer_.setPeriod(100);
         originalsTimer_.onAction = [this] {
-            bool waiting = false;
-            for (const Originals& o : originals_) waiting |= o.pixels && !o.pixels->ready() && o.pixels->error().isEmpty();
-            if (waiting) originalsTimer_.reset();
+            if (originals_.reading()) originalsTimer_.reset();
             updateMagnifier();
         };
     }
@@ -119,7 +108,7 @@ void WindowOverlay::updateMagnifier() {
             caption += QStringLiteral(" — %1, %2 px").arg(target.x, 0, 'f', 2).arg(target.y, 0, 'f', 2);
             if (pair) caption += QStringLiteral(" (pair %1)").arg(selectedPair_ + 1);
             const auto pixels = originalPixels(side);
-            if (!pixels && originals_[side].failed) caption += QStringLiteral(": the original file cannot be read");
+            if (!pixels && originals_.failed(side)) caption += QStringLiteral(": the original file cannot be read");
         }
         target.caption = caption;
         magnifier_->showTarget(side, target);

@@ -49,9 +49,6 @@ WindowOverlay::~WindowOverlay() {
     // An export under way is stopped before the window it reports to goes.
     exportJob_.cancel();
     exportJob_.collect();
-    for (Originals& o : originals_)
-        if (o.reading.joinable()) o.reading.join();
-    for (std::thread& read : earlierReads_) read.join();
 }
 
 int WindowOverlay::contentWidth() const { return content_->width(); }

@@ -12,6 +12,7 @@
 #include "document/PointLists.h"
 #include "fullres/AlignedExport.h"
 #include "fullres/ExportJob.h"
+#include "fullres/ShownOriginals.h"
 #include "document/RecoveryStore.h"
 #include "framework/Canvas.h"
 #include "framework/Color.h"
@@ -51,6 +52,9 @@ class QTabWidget;
 
 // The main window: it holds the whole workspace (images, alignment points, lines, parameters,
 // display size) and every handler of the program's commands and controls.
+// The original pixels of a file as shown: PICT through our decoder, the rest through libvips.
+std::shared_ptr<fullres::OriginalPixels> OpenOriginalPixels(const QString& path, const geometry::Orientation& orientation);
+
 class WindowOverlay : public QMainWindow {
     Q_OBJECT
 public:
@@ -358,15 +362,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     tools::MagnifierWindow* magnifier_ = nullptr;
-    struct Originals {
-        std::shared_ptr<fullres::OriginalPixels> pixels;
-        QString path;
-        geometry::Orientation orientation;
-        bool failed = false;
-        std::thread reading;
-    };
-    std::array<Originals, 2> originals_;
-    std::vector<std::thread> earlierReads_;  // reads of images no longer shown, left to finish
+    fullres::ShownOriginals originals_{OpenOriginalPixels};
     framework::Timer originalsTimer_;  // looks for pixels read, to show them
     struct Hovered {
         int side = -1;     // none

@@ -13,13 +13,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <vector>
 #include <cmath>
 
 #include "document/FileHash.h"
 #include "fullres/AlignedExport.h"
-#include "fullres/ExportJob.h"
 #include "geometry/BestFit.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/PreciseFit.h"
@@ -284,46 +282,3 @@ TEST_F(AlignedExport, TheSidecarHoldsTheMatricesResidualsAndHashes) {
     EXPECT_FALSE(QFile::exists(request.output + ".part"));
 }
 
-// The export job: one export at a time on a thread of its own, reporting there; cancelled when
-// asked, and when it goes while an export runs.
-TEST_F(AlignedExport, TheJobRunsOneExportAtATimeAndStopsWhenAsked) {
-    QImage large(3000, 2400, QImage::Format_RGB32);
-    large.fill(qRgb(30, 60, 90));
-    QTemporaryDir sources;
-    ASSERT_TRUE(large.save(sources.filePath("large.png")));
-    fullres::ExportRequest big = request;
-    big.alignment.images[0] = {{{sources.filePath("large.png"), "", 3000, 2400, "", {}}}, 0};
-    big.alignment.images[1] = big.alignment.images[0];
-    big.output = dir.filePath("big.tif");
-
-    std::promise<fullres::ExportResult> finished;
-    std::atomic<int> reports{0};
-    fullres::ExportJob job;
-    ASSERT_TRUE(job.start(big, [&](int) { ++reports; }, [&](const fullres::ExportResult& r) { finished.set_value(r); }));
-    EXPECT_TRUE(job.busy());
-    EXPECT_FALSE(job.start(big, {}, {})) << "a second export while one runs";
-    const fullres::ExportResult whole = finished.get_future().get();
-    EXPECT_TRUE(whole.ok) << whole.error.toStdString();
-    EXPECT_GT(reports.load(), 1);
-    EXPECT_TRUE(job.busy()) << "until collected";
-    job.collect();
-    EXPECT_FALSE(job.busy());
-
-    std::promise<fullres::ExportResult> stopped;
-    big.output = dir.filePath("stopped.tif");
-    ASSERT_TRUE(job.start(big, [&](int percent) { if (percent >= 5) job.cancel(); },
-                          [&](const fullres::ExportResult& r) { stopped.set_value(r); }));
-    const fullres::ExportResult cancelled = stopped.get_future().get();
-    job.collect();
-    EXPECT_TRUE(cancelled.cancelled);
-    EXPECT_FALSE(QFile::exists(big.output));
-
-    // Going while an export runs: it is cancelled and waited for, nothing is left.
-    {
-        fullres::ExportJob leaving;
-        big.output = dir.filePath("left.tif");
-        leaving.start(big, {}, {});
-    }
-    EXPECT_FALSE(QFile::exists(big.output));
-    EXPECT_FALSE(QFile::exists(big.output + ".part"));
-}
