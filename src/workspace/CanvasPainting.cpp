@@ -7,8 +7,6 @@
 #include "render/LinePainter.h"
 #include "workspace/WindowOverlay.h"
 
-#include <thread>
-
 void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
     if (TP->currentIndex() == 1 && !canvasExtrasShown() && keepCanvasPictures) {
         // "Draw Lines": the kept picture, drawn anew only when what it shows changed.
@@ -27,19 +25,9 @@ render::LinesKey WindowOverlay::linesKey(int side) const {
 }
 
 void WindowOverlay::updateLineLayers() {
-    std::array<bool, 2> stale{};
-    for (int side = 0; side < 2; ++side) stale[side] = !lineLayers_[side].freshFor(linesKey(side));
-    if (stale[0] && stale[1]) {
-        // Both drawn anew (the transform moved the other side's lines on each): one per core.
-        const render::CanvasScene blue = sceneOf(0), red = sceneOf(1);
-        const render::LinesKey blueKey = linesKey(0), redKey = linesKey(1);
-        std::thread other([&] { lineLayers_[1].update(red, redKey); });
-        lineLayers_[0].update(blue, blueKey);
-        other.join();
-        return;
-    }
-    for (int side = 0; side < 2; ++side)
-        if (stale[side]) lineLayers_[side].update(sceneOf(side), linesKey(side));
+    const std::array<render::LinesKey, 2> keys{linesKey(0), linesKey(1)};
+    if (lineLayers_[0].freshFor(keys[0]) && lineLayers_[1].freshFor(keys[1])) return;
+    render::UpdateBoth(lineLayers_, {sceneOf(0), sceneOf(1)}, keys);
 }
 
 render::CanvasScene WindowOverlay::sceneOf(int side) const {
