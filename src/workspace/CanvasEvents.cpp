@@ -25,7 +25,7 @@ void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
     showOutcome(side, outcome);
     // With the other image laid over the canvases, the fit follows a dragged point live (with
     // Auto Fit on), so that the overlay shows what the point does to the alignment.
-    if (outcome.moved && (views_.overlay || views_.difference) && menuBar_->checked("ImageAutoFit")) FindAlignment();
+    if (outcome.moved && views_.fitsWhileDragging() && menuBar_->checked("ImageAutoFit")) FindAlignment();
     // The magnifier's lenses stay on a point dragged on the canvas.
     if (outcome.moved && magnifier_) updateMagnifier();
 }

@@ -56,13 +56,13 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.marks = pairMarks_;
     scene.selectedPair = selectedPair_;
     const int other = 1 - side;
-    if ((views_.overlay || views_.difference || blink_) && imageShown_[other]) {
-        scene.overlay.kind = views_.difference && !blink_ ? render::OverlayLook::Difference : render::OverlayLook::Blend;
-        scene.overlay.opacity = blink_ ? 1.0 : overlayOpacity();
+    if (views_.showsOtherImage() && imageShown_[other]) {
+        scene.overlay.kind = views_.kind();
+        scene.overlay.opacity = views_.opacity(overlayOpacity());
         scene.overlay.image = imageShown_[other];
         scene.overlay.at = imageAt_[other];
     }
-    scene.arrows.shown = views_.arrows;
+    scene.arrows.shown = views_.arrows();
     scene.arrows.magnification = arrowMagnification();
     return scene;
 }

@@ -8,14 +8,13 @@
 // difference, or shown alone while the blink key is held) and the residual arrows. All off at
 // first; off, the canvases are as the Parts paint them.
 
-bool WindowOverlay::canvasExtrasShown() const { return extrasShown_; }
+bool WindowOverlay::canvasExtrasShown() const { return views_.extrasShown(); }
 
 void WindowOverlay::refreshCanvasExtras() {
-    // Asked on every paint, drag and ghost move: kept in flags rather than read from the menus.
-    views_.overlay = menuBar_->checked("ToolsOverlay");
-    views_.difference = menuBar_->checked("ToolsDifference");
-    views_.arrows = menuBar_->checked("ToolsShowResiduals");
-    extrasShown_ = blink_ || views_.overlay || views_.difference || views_.arrows;
+    // The menu's checks show the views' state.
+    menuBar_->setChecked("ToolsOverlay", views_.overlay());
+    menuBar_->setChecked("ToolsDifference", views_.difference());
+    menuBar_->setChecked("ToolsShowResiduals", views_.arrows());
     refreshCanvases();
 }
 
@@ -37,30 +36,24 @@ void WindowOverlay::showViewWindow() {
 }
 
 void WindowOverlay::setOverlay(bool on) {
-    menuBar_->setChecked("ToolsOverlay", on);
-    if (on) {
-        menuBar_->setChecked("ToolsDifference", false);
-        showViewWindow();
-    }
+    views_.setOverlay(on);
+    if (on) showViewWindow();
     refreshCanvasExtras();
 }
 
 void WindowOverlay::setDifference(bool on) {
-    menuBar_->setChecked("ToolsDifference", on);
-    if (on) menuBar_->setChecked("ToolsOverlay", false);
+    views_.setDifference(on);
     refreshCanvasExtras();
 }
 
 void WindowOverlay::setResidualArrows(bool on) {
-    menuBar_->setChecked("ToolsShowResiduals", on);
+    views_.setArrows(on);
     if (on) showViewWindow();
     refreshCanvasExtras();
 }
 
 void WindowOverlay::setBlink(bool on) {
-    if (blink_ == on) return;
-    blink_ = on;
-    refreshCanvasExtras();
+    if (views_.setBlink(on)) refreshCanvasExtras();
 }
 
 bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,7 @@
 #include "interaction/PairHistory.h"
 #include "analysis/FitAnalysis.h"
 #include "render/CanvasPainter.h"
+#include "render/CanvasViews.h"
 #include "render/KeptImage.h"
 #include "render/LinePainter.h"
 #include "render/LineLayer.h"
@@ -235,7 +236,7 @@ public:
     // While held over a canvas, the key of the blink: each canvas shows the other image, mapped.
     static constexpr Qt::Key BlinkKey = Qt::Key_Space;
     void setBlink(bool on);
-    bool blinking() const { return blink_; }
+    bool blinking() const { return views_.blink(); }
 
     // ---- Points and lines ----
     void ClearAlignmentPoints();
@@ -355,10 +356,7 @@ private:
 
     void refreshCanvases();
     void refreshCanvasExtras();
-    bool extrasShown_ = false;
-    struct Views {
-        bool overlay = false, difference = false, arrows = false;
-    } views_;
+    render::CanvasViews views_;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     tools::MagnifierWindow* magnifier_ = nullptr;
@@ -372,7 +370,6 @@ private:
     fullres::ExportJob exportJob_;
     fullres::ExportResult lastExport_;
     tools::ViewWindow* viewWindow_ = nullptr;
-    bool blink_ = false;
     int hoveredCanvas_ = -1;                 // the canvas under the pointer, for the blink key
     std::array<QRectF, 2> imageAt_{};        // where each side's scaled image lies on its canvas
     std::array<const QImage*, 2> imageShown_{nullptr, nullptr};

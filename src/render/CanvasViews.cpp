@@ -1,0 +1,26 @@
+#include "render/CanvasViews.h"
+
+namespace render {
+
+namespace {
+bool Set(bool& flag, bool on) {
+    const bool changed = flag != on;
+    flag = on;
+    return changed;
+}
+}  // namespace
+
+bool CanvasViews::setOverlay(bool on) {
+    const bool changed = Set(overlay_, on);
+    return (on && Set(difference_, false)) || changed;
+}
+
+bool CanvasViews::setDifference(bool on) {
+    const bool changed = Set(difference_, on);
+    return (on && Set(overlay_, false)) || changed;
+}
+
+bool CanvasViews::setArrows(bool on) { return Set(arrows_, on); }
+bool CanvasViews::setBlink(bool on) { return Set(blink_, on); }
+
+}  // namespace render

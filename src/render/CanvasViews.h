@@ -1,0 +1,37 @@
+#pragma once
+
+#include "render/CanvasPainter.h"
+
+namespace render {
+
+// What the canvases show beyond the Parts' painting, as one small state that painting reads:
+// the other image laid over each canvas (blended, or as a difference; overlay and difference
+// exclude each other), the residual arrows, and the blink (the other image alone, while a key is
+// held). All off at first.
+class CanvasViews {
+public:
+    // Each returns whether anything changed.
+    bool setOverlay(bool on);
+    bool setDifference(bool on);
+    bool setArrows(bool on);
+    bool setBlink(bool on);
+
+    bool overlay() const { return overlay_; }
+    bool difference() const { return difference_; }
+    bool arrows() const { return arrows_; }
+    bool blink() const { return blink_; }
+    // Anything beyond the Parts' painting.
+    bool extrasShown() const { return overlay_ || difference_ || arrows_ || blink_; }
+    // The other image is laid over each canvas.
+    bool showsOtherImage() const { return overlay_ || difference_ || blink_; }
+    // A dragged point refits as it moves (with Auto Fit), so that the overlay shows its effect.
+    bool fitsWhileDragging() const { return overlay_ || difference_; }
+    // How the other image is laid: the blink shows it alone, opaque; else the chosen look.
+    OverlayLook::Kind kind() const { return difference_ && !blink_ ? OverlayLook::Difference : OverlayLook::Blend; }
+    double opacity(double chosen) const { return blink_ ? 1.0 : chosen; }
+
+private:
+    bool overlay_ = false, difference_ = false, arrows_ = false, blink_ = false;
+};
+
+}  // namespace render
