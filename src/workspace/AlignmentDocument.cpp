@@ -98,7 +98,7 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     DrawBackground(1);
     RefreshWindow();
     updateCanvasTips();
-    selectedPair_ = -1;
+    editing_.select(-1, Points);
     resetPairHistory();
     refreshPairsWindow();
 }

@@ -51,7 +51,7 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
 void WindowOverlay::CVbr_MouseMove(int side, int X, int Y) {
     const interaction::Context context = canvasContext();
     hovered_ = {side, interaction::PixelCentre(X, std::max(CanvasSize, 1)), interaction::PixelCentre(Y, std::max(CanvasSize, 1))};
-    if (magnifier_ && selectedPair_ < 0) updateMagnifier();
+    if (magnifier_ && editing_.selected() < 0) updateMagnifier();
     if (context.mode != interaction::Navigate) {
         showOutcome(side, Tools.mouseMove(side, X, Y, context));
         return;

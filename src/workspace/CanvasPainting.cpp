@@ -54,7 +54,7 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
         pairMarks_[k] = {!state.used, state.placedSide, notSnapped ? 1 - state.anchorSide : -1};
     }
     scene.marks = pairMarks_;
-    scene.selectedPair = selectedPair_;
+    scene.selectedPair = editing_.selected();
     const int other = 1 - side;
     if (views_.showsOtherImage() && imageShown_[other]) {
         scene.overlay.kind = views_.kind();

@@ -50,7 +50,7 @@ void WindowOverlay::_FileNewEraseAll_Action() {
     TP->setCurrentIndex(0);
     // A new, empty alignment: nothing in it to save, nothing to undo.
     markSaved(QString());
-    selectedPair_ = -1;
+    editing_.select(-1, Points);
     resetPairHistory();
     scheduleRecoveryWrite();
 }

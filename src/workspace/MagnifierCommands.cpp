@@ -80,10 +80,10 @@ void WindowOverlay::updateMagnifier() {
     const std::array<geometry::ImageFrame, 2> frames = shownFrames();
     std::array<double, 2> x{}, y{};
     std::array<bool, 2> at{false, false};
-    const bool pair = Points.exists(selectedPair_);
+    const bool pair = Points.exists(editing_.selected());
     if (pair) {
         for (int side = 0; side < 2; ++side) {
-            x[side] = Points.PointBRx[side][selectedPair_], y[side] = Points.PointBRy[side][selectedPair_];
+            x[side] = Points.PointBRx[side][editing_.selected()], y[side] = Points.PointBRy[side][editing_.selected()];
             at[side] = true;
         }
     } else if (hovered_.side >= 0) {
@@ -104,9 +104,9 @@ void WindowOverlay::updateMagnifier() {
             target.shown = true;
             target.x = frame.pixelX(x[side]);
             target.y = frame.pixelY(y[side]);
-            target.pair = pair ? selectedPair_ : -1;
+            target.pair = pair ? editing_.selected() : -1;
             caption += QStringLiteral(" — %1, %2 px").arg(target.x, 0, 'f', 2).arg(target.y, 0, 'f', 2);
-            if (pair) caption += QStringLiteral(" (pair %1)").arg(selectedPair_ + 1);
+            if (pair) caption += QStringLiteral(" (pair %1)").arg(editing_.selected() + 1);
             const auto pixels = originalPixels(side);
             if (!pixels && originals_.failed(side)) caption += QStringLiteral(": the original file cannot be read");
         }

@@ -80,7 +80,7 @@ void WindowOverlay::showPairsWindow() {
         pairsWindow_ = new tools::PairsWindow(this);
         pairsWindow_->onUseChanged = [this](int pair, bool used) { setPairUsed(pair, used); };
         pairsWindow_->onSelected = [this](int pair) {
-            selectedPair_ = pair;
+            editing_.select(pair, Points);
             CVbr[0]->refresh();
             CVbr[1]->refresh();
             updateMagnifier();
@@ -94,7 +94,7 @@ void WindowOverlay::showPairsWindow() {
 
 void WindowOverlay::selectPair(int pair) {
     if (pairsWindow_) pairsWindow_->selectPair(pair);
-    selectedPair_ = Points.exists(pair) ? pair : -1;
+    editing_.select(pair, Points);
     CVbr[0]->refresh();
     CVbr[1]->refresh();
     updateMagnifier();
@@ -102,7 +102,7 @@ void WindowOverlay::selectPair(int pair) {
 
 void WindowOverlay::afterPairEdit() {
     Tools.pointTool.forgetHover();
-    if (!Points.exists(selectedPair_)) selectedPair_ = -1;
+    editing_.keepSelectionValid(Points);
     if (menuBar_->checked("ImageAutoFit")) {
         FindAlignment();
     } else {
@@ -123,7 +123,7 @@ void WindowOverlay::setPairUsed(int pair, bool used) {
 void WindowOverlay::deletePair(int pair) {
     if (!Points.exists(pair)) return;
     Points.erase(pair);
-    selectedPair_ = -1;
+    editing_.select(-1, Points);
     if (pairsWindow_) pairsWindow_->selectPair(-1);
     afterPairEdit();
 }
@@ -132,34 +132,25 @@ interaction::PairSnapshot WindowOverlay::pairSnapshot() const {
     return {Points.PointBRx, Points.PointBRy, Points.states, EFvalue, ST[12]->text().toStdString()};
 }
 
-void WindowOverlay::commitPairStep() {
-    interaction::PairSnapshot now = pairSnapshot();
-    if (now == committedPairs_) return;
-    pairHistory_.record(std::move(committedPairs_));
-    committedPairs_ = std::move(now);
-}
+void WindowOverlay::commitPairStep() { editing_.commit(pairSnapshot()); }
 
-void WindowOverlay::resetPairHistory() {
-    pairHistory_.clear();
-    committedPairs_ = pairSnapshot();
-}
+void WindowOverlay::resetPairHistory() { editing_.reset(pairSnapshot()); }
 
 void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
     Points.assign(s.x, s.y, s.states);
     Tools.pointTool.forgetHover();
-    if (!Points.exists(selectedPair_)) selectedPair_ = -1;
+    editing_.keepSelectionValid(Points);
     for (framework::Timer& timer : EFtimer) timer.off();  // a typed value not yet taken goes too
     ST[12]->setText(QString::fromStdString(s.fitResult));
-    committedPairs_ = s;
     showParameters(s.parameters);
     updateMagnifier();
 }
 
 void WindowOverlay::undoPairChange() {
-    commitPairStep();  // a change not yet a step (a typed parameter) becomes one first
-    if (auto back = pairHistory_.undo(pairSnapshot())) restorePairs(*back);
+    // A change not yet a step (a typed parameter) becomes one first.
+    if (auto back = editing_.undo(pairSnapshot())) restorePairs(*back);
 }
 
 void WindowOverlay::redoPairChange() {
-    if (auto forward = pairHistory_.redo(pairSnapshot())) restorePairs(*forward);
+    if (auto forward = editing_.redo(pairSnapshot())) restorePairs(*forward);
 }

@@ -23,6 +23,7 @@
 #include "interaction/AlignmentPoints.h"
 #include "interaction/CanvasTools.h"
 #include "interaction/LineStore.h"
+#include "interaction/PairEditing.h"
 #include "interaction/PairHistory.h"
 #include "analysis/FitAnalysis.h"
 #include "render/CanvasPainter.h"
@@ -220,10 +221,10 @@ public:
     void deletePair(int pair);
     // Rings a pair on both canvases (-1: none).
     void selectPair(int pair);
-    int selectedPair() const { return selectedPair_; }
+    int selectedPair() const { return editing_.selected(); }
     void undoPairChange();
     void redoPairChange();
-    interaction::PairHistory& pairHistory() { return pairHistory_; }
+    interaction::PairHistory& pairHistory() { return editing_.history(); }
     // Ends an undoable step: the pairs or the fitted parameters changed since the last one.
     void commitPairStep();
 
@@ -373,8 +374,7 @@ private:
     int hoveredCanvas_ = -1;                 // the canvas under the pointer, for the blink key
     std::array<QRectF, 2> imageAt_{};        // where each side's scaled image lies on its canvas
     std::array<const QImage*, 2> imageShown_{nullptr, nullptr};
-    interaction::PairHistory pairHistory_;
-    interaction::PairSnapshot committedPairs_;
+    interaction::PairEditing editing_;  // undo steps and the selected pair
     tools::PairsWindow* pairsWindow_ = nullptr;
     mutable std::vector<render::PairMarks> pairMarks_;  // rebuilt for each paint
     // The "Draw Lines" picture of each canvas, kept between paints, and what it depends on.
@@ -397,7 +397,6 @@ private:
     render::LinesKey linesKey(int side) const;
     // Brings both line pictures up to date, the two drawn anew at once on two threads.
     void updateLineLayers();
-    int selectedPair_ = -1;                             // ringed on both canvases
     QString alignmentPath_;
     bool unsaved_ = false;
     unsigned seenPointsRevision_ = 0, seenLinesRevision_ = 0;

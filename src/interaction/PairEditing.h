@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+
+#include "interaction/AlignmentPoints.h"
+#include "interaction/PairHistory.h"
+
+namespace interaction {
+
+// Editing the pairs as steps: the undo history, the state the last step ended in, and the pair
+// selected (ringed on both canvases, shown in the magnifier). A step ends where the window says
+// (a release, a table edit, a fit, a nudge): whatever changed since the last end becomes one step.
+class PairEditing {
+public:
+    // Ends a step at `now`: recorded when it differs from where the last step ended.
+    bool commit(PairSnapshot now);
+    // Starts afresh at `now` (a new alignment): nothing to undo.
+    void reset(PairSnapshot now);
+    // The state to show instead of `now`, which is first made a step of its own when it was not
+    // (a typed parameter); none when there is nothing to undo or redo. The state returned is
+    // where the last step now ends.
+    std::optional<PairSnapshot> undo(PairSnapshot now);
+    std::optional<PairSnapshot> redo(PairSnapshot now);
+
+    int selected() const { return selected_; }
+    // A pair to ring, or -1; a pair that does not exist selects none.
+    void select(int pair, const AlignmentPoints& points) { selected_ = points.exists(pair) ? pair : -1; }
+    // After the pairs changed: a selected pair that went is no longer selected.
+    void keepSelectionValid(const AlignmentPoints& points) {
+        if (!points.exists(selected_)) selected_ = -1;
+    }
+
+    PairHistory& history() { return history_; }
+
+private:
+    PairHistory history_;
+    PairSnapshot committed_;
+    int selected_ = -1;
+};
+
+}  // namespace interaction
