@@ -151,7 +151,7 @@ bool WindowOverlay::openAlignment(const QString& path) {
 }
 
 bool WindowOverlay::saveAlignment(bool askName) {
-    QString path = alignmentPath_;
+    QString path = session_.path();
     if (askName || path.isEmpty()) {
         const QString suggested = path.isEmpty() ? QStringLiteral("Untitled.tessaro") : QFileInfo(path).fileName();
         path = chooseFile(QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
@@ -172,7 +172,7 @@ bool WindowOverlay::saveAlignment(bool askName) {
 
 bool WindowOverlay::mayDiscardChanges() {
     if (!hasWorkToLose()) return true;
-    const QString name = alignmentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(alignmentPath_).fileName();
+    const QString name = session_.name();
     switch (framework::Platform().askToSave(
         this, {QStringLiteral("Do you want to save the changes to the alignment “%1”?").arg(name),
                QStringLiteral("Its pairs and lines are lost if you don't save them.")})) {

@@ -104,29 +104,24 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
 }
 
 void WindowOverlay::noteChange() {
-    seenPointsRevision_ = Points.revision;
-    seenLinesRevision_ = Lines.revision;
-    unsaved_ = true;
+    session_.noteChange(Points.revision, Lines.revision);
     updateModifiedMark();
     scheduleRecoveryWrite();
     refreshPairsWindow();
 }
 
 void WindowOverlay::noteModelChanges() {
-    if (Points.revision != seenPointsRevision_ || Lines.revision != seenLinesRevision_) noteChange();
+    if (session_.changedSince(Points.revision, Lines.revision)) noteChange();
 }
 
 void WindowOverlay::markSaved(const QString& path) {
-    alignmentPath_ = path;
-    unsaved_ = false;
-    seenPointsRevision_ = Points.revision;
-    seenLinesRevision_ = Lines.revision;
+    session_.markSaved(path, Points.revision, Lines.revision);
     updateModifiedMark();
     updateTitle();
 }
 
 bool WindowOverlay::hasWorkToLose() const {
-    return unsaved_ && (Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1));
+    return session_.unsaved() && (Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1));
 }
 
 void WindowOverlay::updateModifiedMark() {
@@ -138,7 +133,7 @@ void WindowOverlay::updateModifiedMark() {
 void WindowOverlay::updateTitle() {
     // The alignment's name first, the program's window name after it; [*] is where the platform
     // puts its unsaved-changes mark.
-    const QString name = alignmentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(alignmentPath_).fileName();
+    const QString name = session_.name();
     setWindowTitle(name + QStringLiteral("[*] — Vuviziv"));
 }
 

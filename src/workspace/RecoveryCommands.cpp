@@ -20,29 +20,23 @@ constexpr int RecoveryDelay = 1000;  // ms: at most one write a second
 }
 
 void WindowOverlay::startRecovery(std::unique_ptr<document::RecoveryStore> store) {
-    recovery_ = std::move(store);
-    const QString error = recovery_->claim();
+    const QString folder = store->folder();
+    const QString error = session_.startRecovery(std::move(store));
     if (!error.isEmpty()) {
         // The program works on without it; say so on the error stream and, once the window is
         // up, in the window.
-        std::fprintf(stderr, "tessaro: no recovery file in %s: %s\n", qPrintable(recovery_->folder()),
-                     qPrintable(error));
+        std::fprintf(stderr, "tessaro: no recovery file in %s: %s\n", qPrintable(folder), qPrintable(error));
         const QString message =
             QStringLiteral("Tessaro cannot keep a recovery file in “%1” (%2), so work that is not saved cannot be "
                            "given back after a crash. Save your work often.")
-                .arg(recovery_->folder(), error);
-        recovery_.reset();
+                .arg(folder, error);
         QTimer::singleShot(0, this, [message] { framework::Platform().messageBox(message); });
         return;
     }
-    recoveryWriter_ = std::make_unique<document::RecoveryWriter>(recovery_->path());
     recoveryTimer_.setPeriod(RecoveryDelay);
     recoveryTimer_.onAction = [this] {
         recoveryTimer_.off();
-        if (!recoveryWriter_) return;
-        document::Alignment snapshot = currentAlignment();
-        snapshot.savedAs = alignmentPath_;
-        recoveryWriter_->post(std::move(snapshot));
+        session_.postRecovery(currentAlignment());
     };
     offerRecovery();
 }
@@ -56,31 +50,28 @@ void WindowOverlay::whenActive(std::function<void()> then, int triesLeft) {
 }
 
 void WindowOverlay::scheduleRecoveryWrite() {
-    if (recoveryWriter_ && !recoveryTimer_.isCounting()) recoveryTimer_.reset();
+    if (session_.keepsRecovery() && !recoveryTimer_.isCounting()) recoveryTimer_.reset();
 }
 
 void WindowOverlay::writeRecoveryNow() {
-    if (!recoveryWriter_) return;
+    if (!session_.keepsRecovery()) return;
     if (recoveryTimer_.isCounting()) recoveryTimer_.onAction();
-    recoveryWriter_->flush();
+    session_.flushRecovery();
 }
 
 void WindowOverlay::clearRecovery() {
-    if (!recoveryWriter_) return;
     // What is saved needs no recovery: nothing is offered back until the next change.
     recoveryTimer_.off();
-    recoveryWriter_->flush();
-    QFile::remove(recovery_->path());
+    session_.clearRecovery();
 }
 
 void WindowOverlay::endRecovery() {
     recoveryTimer_.off();
-    recoveryWriter_.reset();
-    if (recovery_) recovery_->removeOwn();
+    session_.endRecovery();
 }
 
 void WindowOverlay::offerRecovery() {
-    std::vector<document::RecoveryStore::Orphan> orphans = recovery_->orphans();
+    std::vector<document::RecoveryStore::Orphan> orphans = session_.recoveryStore()->orphans();
     for (document::RecoveryStore::Orphan& orphan : orphans) {
         const document::DecodedAlignment decoded = document::ReadAlignmentFile(orphan.path);
         if (!decoded.alignment) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "document/Alignment.h"
+#include "document/AlignmentSession.h"
 #include "document/PointLists.h"
 #include "fullres/AlignedExport.h"
 #include "fullres/ExportJob.h"
@@ -191,8 +192,8 @@ public:
     void openImageFiles(int side, const QStringList& paths);
     void importPoints(const QString& path);
     void exportPoints(const QString& path, bool gcpLayout);
-    const QString& alignmentPath() const { return alignmentPath_; }
-    bool hasUnsavedChanges() const { return unsaved_; }
+    const QString& alignmentPath() const { return session_.path(); }
+    bool hasUnsavedChanges() const { return session_.unsaved(); }
     // Called after every change of pairs, lines, parameters or images.
     void noteChange();
 
@@ -200,7 +201,7 @@ public:
     // Starts keeping this session's recovery file in `store`'s folder, and offers to restore one
     // that an ended session left there.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
-    document::RecoveryStore* recoveryStore() const { return recovery_.get(); }
+    document::RecoveryStore* recoveryStore() const { return session_.recoveryStore(); }
     // Runs `then` once the window is shown and active (or after a second, if the system never
     // makes it active).
     void whenActive(std::function<void()> then, int triesLeft = 20);
@@ -397,11 +398,7 @@ private:
     render::LinesKey linesKey(int side) const;
     // Brings both line pictures up to date, the two drawn anew at once on two threads.
     void updateLineLayers();
-    QString alignmentPath_;
-    bool unsaved_ = false;
-    unsigned seenPointsRevision_ = 0, seenLinesRevision_ = 0;
+    document::AlignmentSession session_;  // the file, unsaved changes, the recovery file
     framework::TransientNotice* notice_ = nullptr;
-    std::unique_ptr<document::RecoveryStore> recovery_;
-    std::unique_ptr<document::RecoveryWriter> recoveryWriter_;
     framework::Timer recoveryTimer_;
 };
