@@ -46,17 +46,18 @@ void LineLayer::rebuild(const CanvasScene& scene, const LinesKey& key) {
     valid_ = true;
 }
 
-void UpdateBoth(std::array<LineLayer, 2>& layers, const std::array<CanvasScene, 2>& scenes,
+void UpdateBoth(LineLayer& blue, LineLayer& red, const std::array<CanvasScene, 2>& scenes,
                 const std::array<LinesKey, 2>& keys) {
-    const bool stale0 = !layers[0].freshFor(keys[0]), stale1 = !layers[1].freshFor(keys[1]);
+    std::array<LineLayer*, 2> layers{&blue, &red};
+    const bool stale0 = !layers[0]->freshFor(keys[0]), stale1 = !layers[1]->freshFor(keys[1]);
     if (stale0 && stale1) {
-        std::thread other([&] { layers[1].update(scenes[1], keys[1]); });
-        layers[0].update(scenes[0], keys[0]);
+        std::thread other([&] { layers[1]->update(scenes[1], keys[1]); });
+        layers[0]->update(scenes[0], keys[0]);
         other.join();
         return;
     }
-    if (stale0) layers[0].update(scenes[0], keys[0]);
-    if (stale1) layers[1].update(scenes[1], keys[1]);
+    if (stale0) layers[0]->update(scenes[0], keys[0]);
+    if (stale1) layers[1]->update(scenes[1], keys[1]);
 }
 
 }  // namespace render

@@ -46,7 +46,7 @@ private:
 
 // Brings both canvases' pictures up to their keys; when both are to be drawn anew (the transform
 // moved the other side's lines on each) they are drawn at once, one on another thread.
-void UpdateBoth(std::array<LineLayer, 2>& layers, const std::array<CanvasScene, 2>& scenes,
+void UpdateBoth(LineLayer& blue, LineLayer& red, const std::array<CanvasScene, 2>& scenes,
                 const std::array<LinesKey, 2>& keys);
 
 }  // namespace render

@@ -48,7 +48,7 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
                                    std::array<std::vector<render::KeptImage>, 2> images) {
     for (int side = 0; side < 2; ++side) {
         for (render::KeptImage& image : BRpictures[side]) image = {};
-        scaledImages_[side].clear();
+        compositors_[side].forgetImage();
         POPbr[side]->clear();
         BRpcount[side] = static_cast<int>(images[side].size());
     }

@@ -11,7 +11,7 @@ void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
     if (TP->currentIndex() == 1 && !canvasExtrasShown() && keepCanvasPictures) {
         // "Draw Lines": the kept picture, drawn anew only when what it shows changed.
         updateLineLayers();
-        g.drawPicture(lineLayers_[side].picture(), 0, 0);
+        g.drawPicture(compositors_[side].lines().picture(), 0, 0);
         return;
     }
     render::PaintCanvas(g, sceneOf(side));
@@ -20,14 +20,16 @@ void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
 void WindowOverlay::PaintCanvasDirectly(int side, framework::Graphics& g) const { render::PaintCanvas(g, sceneOf(side)); }
 
 render::LinesKey WindowOverlay::linesKey(int side) const {
-    return render::LinesKey{backgroundRevision_[side], Lines.revision, Lines.BRCount, EFvalue,
+    return render::LinesKey{compositors_[side].revision(), Lines.revision, Lines.BRCount, EFvalue,
                             PenSize,                   NotSmoothLines, CanvasSize};
 }
 
 void WindowOverlay::updateLineLayers() {
     const std::array<render::LinesKey, 2> keys{linesKey(0), linesKey(1)};
-    if (lineLayers_[0].freshFor(keys[0]) && lineLayers_[1].freshFor(keys[1])) return;
-    render::UpdateBoth(lineLayers_, {sceneOf(0), sceneOf(1)}, keys);
+    render::LineLayer& blue = compositors_[0].lines();
+    render::LineLayer& red = compositors_[1].lines();
+    if (blue.freshFor(keys[0]) && red.freshFor(keys[1])) return;
+    render::UpdateBoth(blue, red, {sceneOf(0), sceneOf(1)}, keys);
 }
 
 render::CanvasScene WindowOverlay::sceneOf(int side) const {
@@ -56,11 +58,12 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.marks = pairMarks_;
     scene.selectedPair = editing_.selected();
     const int other = 1 - side;
-    if (views_.showsOtherImage() && imageShown_[other]) {
+    const QImage* otherImage = compositors_[other].imageShown();
+    if (views_.showsOtherImage() && otherImage) {
         scene.overlay.kind = views_.kind();
         scene.overlay.opacity = views_.opacity(overlayOpacity());
-        scene.overlay.image = imageShown_[other];
-        scene.overlay.at = imageAt_[other];
+        scene.overlay.image = otherImage;
+        scene.overlay.at = compositors_[other].imageAt();
     }
     scene.arrows.shown = views_.arrows();
     scene.arrows.magnification = arrowMagnification();
@@ -87,40 +90,12 @@ void WindowOverlay::Event_Paint(framework::Graphics& g) {
 
 void WindowOverlay::DrawBackground(int side) {
     const bool hasImages = BRpcount[side] > 0;
-    const QImage* scaled = nullptr;
-    QRectF at;
+    render::CanvasCompositor::Shown shown;
     if (hasImages) {
         const render::KeptImage& image = BRpictures[side][POPbr[side]->currentIndex()];
-        render::PixelRect dest = render::FitIntoSquare(image.width, image.height, CanvasSize);
-        // An image thinner than a pixel at this size still shows as a line of one pixel.
-        dest.width = std::max(dest.width, 1);
-        dest.height = std::max(dest.height, 1);
-        if (!image.picture.isNull()) {
-            // On a high-density screen the copy has the device pixels the canvas shows.
-            const double ratio = canvasRatio();
-            scaled = &scaledImages_[side].scaled(image.picture.image(), QSize(dest.width, dest.height) * ratio, ratio);
-            // Drawn exactly where the mapping of points puts the image, between pixels if need be,
-            // so that a marker sits on the spot of the image its pair's point names.
-            const render::PlacedRect exact = render::ExactPlace(image.width, image.height, CanvasSize);
-            at = QRectF(exact.left, exact.top, std::max(exact.width, 1.0), std::max(exact.height, 1.0));
-        }
+        if (!image.picture.isNull()) shown = {&image.picture.image(), image.width, image.height};
+        else shown = {nullptr, image.width, image.height};
     }
-    // The white square with the image is drawn again only when the image, its place or the size
-    // changed; the outline over it follows the transform.
-    const ImageBaseKey key{scaled ? scaled->cacheKey() : 0, at, CanvasSize, hasImages};
-    if (!keepCanvasPictures) {
-        render::ComposeBackground(CVbackground[side], side, hasImages, scaled, at, EFvalue);
-        imageBaseKey_[side] = {};
-    } else if (!(key == imageBaseKey_[side]) || CVbackground[side].image().cacheKey() != outlineOver_[side]) {
-        if (!(key == imageBaseKey_[side])) render::ComposeImageBase(imageBase_[side], CanvasSize, canvasRatio(), scaled, at);
-        imageBaseKey_[side] = key;
-        outline_[side] = render::ComposeOutline(CVbackground[side], imageBase_[side], side, hasImages, EFvalue);
-    } else {
-        // Only the outline moved: the band it covered comes back from the base.
-        outline_[side] = render::MoveOutline(CVbackground[side], imageBase_[side], outline_[side], side, hasImages, EFvalue);
-    }
-    outlineOver_[side] = CVbackground[side].image().cacheKey();
-    ++backgroundRevision_[side];
-    imageShown_[side] = scaled;
-    imageAt_[side] = at;
+    compositors_[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), EFvalue,
+                                         keepCanvasPictures);
 }

@@ -56,7 +56,7 @@ void WindowOverlay::ClearImages(int side) {
     POPbr[side]->clear();
     BRpcount[side] = 0;
     for (render::KeptImage& image : BRpictures[side]) image = {};  // the memory goes back at once
-    scaledImages_[side].clear();
+    compositors_[side].forgetImage();
     DrawBackground(side);
     CVbr[side]->refresh();
     updateCanvasTips();

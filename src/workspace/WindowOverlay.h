@@ -27,6 +27,7 @@
 #include "interaction/PairEditing.h"
 #include "interaction/PairHistory.h"
 #include "analysis/FitAnalysis.h"
+#include "render/CanvasCompositor.h"
 #include "render/CanvasPainter.h"
 #include "render/CanvasViews.h"
 #include "render/KeptImage.h"
@@ -312,7 +313,8 @@ private:
     };
     std::vector<Placement> placements_;
     std::array<QWidget*, 3> pages_{};
-    std::array<render::ScaledImageCache, 2> scaledImages_;
+    // What each canvas keeps between paints (its scaled image, base, outline and line picture).
+    std::array<render::CanvasCompositor, 2> compositors_;
     framework::PaintedPanel* content_ = nullptr;
     std::unique_ptr<framework::MenuBar> menuBar_;
 
@@ -373,28 +375,9 @@ private:
     fullres::ExportResult lastExport_;
     tools::ViewWindow* viewWindow_ = nullptr;
     int hoveredCanvas_ = -1;                 // the canvas under the pointer, for the blink key
-    std::array<QRectF, 2> imageAt_{};        // where each side's scaled image lies on its canvas
-    std::array<const QImage*, 2> imageShown_{nullptr, nullptr};
     interaction::PairEditing editing_;  // undo steps and the selected pair
     tools::PairsWindow* pairsWindow_ = nullptr;
     mutable std::vector<render::PairMarks> pairMarks_;  // rebuilt for each paint
-    // The "Draw Lines" picture of each canvas, kept between paints, and what it depends on.
-    std::array<render::LineLayer, 2> lineLayers_;
-    std::array<unsigned, 2> backgroundRevision_{0, 0};
-    // The white square with the side's image, under the outline of every background.
-    struct ImageBaseKey {
-        qint64 image = -1;
-        QRectF at;
-        int size = 0;
-        bool hasImages = false;
-        bool operator==(const ImageBaseKey&) const = default;
-    };
-    std::array<framework::Picture, 2> imageBase_;
-    std::array<ImageBaseKey, 2> imageBaseKey_;
-    // The outline last drawn over each background, and the pixels it was drawn on (a background
-    // replaced since, by a new size for one, is composed anew).
-    std::array<render::OutlineLines, 2> outline_{};
-    std::array<qint64, 2> outlineOver_{0, 0};
     render::LinesKey linesKey(int side) const;
     // Brings both line pictures up to date, the two drawn anew at once on two threads.
     void updateLineLayers();
