@@ -9,6 +9,7 @@
 #include "framework/MenuBar.h"
 #include "framework/Platform.h"
 #include "framework/VectorState.h"
+#include "framework/WhenActive.h"
 #include "framework/WindowInstance.h"
 #include "geometry/Diagnostics.h"
 #include "render/ImageLoader.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     // back first; then images named on the command line open as if dropped on their side, an
     // alignment file as File > Open Alignment opens it.
     QTimer::singleShot(0, &window, [&window, command] {
-        window.whenActive([&window, command] {
+        framework::WhenShownAndActive(&window, [&window, command] {
             window.startRecovery(std::make_unique<document::RecoveryStore>());
             if (!command.alignment.isEmpty() && window.mayDiscardChanges()) window.openAlignment(command.alignment);
             if (!command.blueImage.isEmpty()) window.openImageFiles(0, {command.blueImage});

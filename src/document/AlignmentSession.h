@@ -16,6 +16,9 @@ public:
     // The file's name, or "Untitled".
     QString name() const;
     bool unsaved() const { return unsaved_; }
+    // Work that closing would lose, and so asks about (and the title marks): unsaved pairs or
+    // lines; images alone are files of their own.
+    bool workToLose(bool hasPairsOrLines) const { return unsaved_ && hasPairsOrLines; }
     // Saved as, or opened from, `path` (empty: untitled work): nothing unsaved.
     void markSaved(const QString& path, unsigned pointsRevision, unsigned linesRevision);
     // Something changed: unsaved now, the revisions seen.

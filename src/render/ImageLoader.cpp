@@ -1,4 +1,5 @@
 #include "render/ImageLoader.h"
+#include "render/Rotation.h"
 
 #include "fullres/Thumbnail.h"
 
@@ -299,6 +300,16 @@ geometry::Orientation CameraOrientation(const QString& path) {
     // is a mirror followed by half a turn.
     const bool mirror = t & QImageIOHandler::TransformationMirror, flip = t & QImageIOHandler::TransformationFlip;
     return geometry::Orientation{(flip ? 2 : 0) + (t & QImageIOHandler::TransformationRotate90 ? 1 : 0), mirror != flip};
+}
+
+std::shared_ptr<fullres::OriginalPixels> OpenOriginalPixels(const QString& path, const geometry::Orientation& orientation) {
+    if (!IsPictFile(path)) {
+        QString error;
+        return fullres::OriginalPixels::Open(path, orientation, error);
+    }
+    QString error;
+    const QImage image = Oriented(DecodePictFile(path, error), orientation);
+    return image.isNull() ? nullptr : fullres::OriginalPixels::FromImage(image);
 }
 
 }  // namespace render

@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "fullres/OriginalPixels.h"
 #include "geometry/Orientation.h"
 #include <QImage>
 #include <QSize>
@@ -35,6 +38,9 @@ LoadedImage LoadImageFile(const QString& path);
 // How the file's stored pixel grid is turned to show it upright (a camera's orientation tag), as
 // the loader shows it; upright for a file without one.
 geometry::Orientation CameraOrientation(const QString& path);
+// A file's original pixels as shown (its turns and mirror applied), for the magnifier and the
+// snap: a PICT through our decoder, the rest through libvips; null when it cannot be read.
+std::shared_ptr<fullres::OriginalPixels> OpenOriginalPixels(const QString& path, const geometry::Orientation& orientation);
 
 // A PICT file (by its name or its contents), which only our own decoder reads.
 bool IsPictFile(const QString& path);

@@ -67,4 +67,11 @@ QImage Reoriented(const QImage& image, int code) {
     return target;
 }
 
+QImage Oriented(QImage image, const geometry::Orientation& orientation) {
+    if (orientation.mirrored) image = Reoriented(image, MirrorHorizontal);
+    static const int turns[4] = {0, RotateRight90, Rotate180, RotateLeft90};
+    if (orientation.quarterTurns != 0 && !image.isNull()) image = Reoriented(image, turns[orientation.quarterTurns]);
+    return image;
+}
+
 }  // namespace render

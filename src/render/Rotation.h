@@ -1,4 +1,5 @@
 #pragma once
+#include "geometry/Orientation.h"
 #include <QImage>
 
 namespace render {
@@ -16,5 +17,7 @@ bool IsOrientationCode(int code);
 //   90: (H-1-y, x)   270: (y, W-1-x)   180: (W-1-x, H-1-y)   1: (W-1-x, y)   2: (x, H-1-y).
 // Returns a null image when the code is not one of these or the copy cannot be allocated.
 QImage Reoriented(const QImage& source, int code);
+// The image mirrored and turned as `orientation` says (null when there is no memory for it).
+QImage Oriented(QImage image, const geometry::Orientation& orientation);
 
 }  // namespace render

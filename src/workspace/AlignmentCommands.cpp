@@ -28,14 +28,6 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 const char* SideName(int side) { return side == 0 ? "blue" : "red"; }
 
-// The kept pixels of a loaded image turned and mirrored as its record says.
-QImage Oriented(QImage image, const geometry::Orientation& orientation) {
-    if (orientation.mirrored) image = render::Reoriented(image, render::MirrorHorizontal);
-    static const int turns[4] = {0, render::RotateRight90, render::Rotate180, render::RotateLeft90};
-    if (orientation.quarterTurns != 0 && !image.isNull()) image = render::Reoriented(image, turns[orientation.quarterTurns]);
-    return image;
-}
-
 }  // namespace
 
 QString WindowOverlay::chooseFile(const QString& caption, const QString& filters, bool saving, QString* filter,
@@ -93,7 +85,7 @@ bool WindowOverlay::loadAlignmentImages(const document::Alignment& alignment, co
                 if (!path.isEmpty()) {
                     const render::LoadedImage loaded = render::LoadImageFile(path);
                     if (!loaded.image.isNull()) {
-                        const QImage oriented = Oriented(loaded.image, record.orientation);
+                        const QImage oriented = render::Oriented(loaded.image, record.orientation);
                         if (!oriented.isNull()) {
                             render::KeptImage image{framework::Picture(oriented), loaded.size.width(),
                                                     loaded.size.height(), QFileInfo(path).absoluteFilePath(),

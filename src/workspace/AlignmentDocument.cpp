@@ -121,14 +121,10 @@ void WindowOverlay::markSaved(const QString& path) {
 }
 
 bool WindowOverlay::hasWorkToLose() const {
-    return session_.unsaved() && (Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1));
+    return session_.workToLose(Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1));
 }
 
-void WindowOverlay::updateModifiedMark() {
-    // The mark shows exactly when closing would ask about the work: images alone are not asked
-    // about, since they are files of their own.
-    setWindowModified(hasWorkToLose());
-}
+void WindowOverlay::updateModifiedMark() { setWindowModified(hasWorkToLose()); }
 
 void WindowOverlay::updateTitle() {
     // The alignment's name first, the program's window name after it; [*] is where the platform

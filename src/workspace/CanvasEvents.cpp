@@ -36,11 +36,17 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     // With Snap Partner, the partner of the point put down is refined by the pixels around both.
     if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
         const bool autoFit = menuBar_->checked("ImageAutoFit");
-        if (snapPartner(outcome.placed->side, outcome.placed->pair) && autoFit) FindAlignment();
+        bool moved = snapPartner(outcome.placed->side, outcome.placed->pair);
+        if (autoFit && moved) FindAlignment();
         // Pairs snapped before a usable fit existed are matched again through this one.
-        if (autoFit && snapAgainThroughTheFit(outcome.placed->pair)) FindAlignment();
-        CVbr[0]->refresh();  // the snap's marks, whether it moved or not
-        CVbr[1]->refresh();
+        if (autoFit && snapAgainThroughTheFit(outcome.placed->pair)) {
+            FindAlignment();
+            moved = true;
+        }
+        if (!(autoFit && moved)) {  // the snap's marks, whether it moved or not (a fit repaints)
+            CVbr[0]->refresh();
+            CVbr[1]->refresh();
+        }
         noteModelChanges();  // the pairs table shows the snap's note
     }
     // A pair added, moved or dragged off, and the fit after it: one step to undo.

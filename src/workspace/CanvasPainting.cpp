@@ -93,8 +93,7 @@ void WindowOverlay::DrawBackground(int side) {
     render::CanvasCompositor::Shown shown;
     if (hasImages) {
         const render::KeptImage& image = BRpictures[side][POPbr[side]->currentIndex()];
-        if (!image.picture.isNull()) shown = {&image.picture.image(), image.width, image.height};
-        else shown = {nullptr, image.width, image.height};
+        shown = {image.picture.isNull() ? nullptr : &image.picture.image(), image.width, image.height};
     }
     compositors_[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), EFvalue,
                                          keepCanvasPictures);

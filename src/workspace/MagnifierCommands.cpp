@@ -16,16 +16,6 @@
 
 namespace {
 
-// The pixels of a PICT, which only our decoder reads, turned as the canvas shows them.
-std::shared_ptr<fullres::OriginalPixels> OpenPict(const QString& path, const geometry::Orientation& orientation) {
-    QString error;
-    QImage image = render::DecodePictFile(path, error);
-    if (image.isNull()) return nullptr;
-    if (orientation.mirrored) image = render::Reoriented(image, render::MirrorHorizontal);
-    for (int k = 0; k < orientation.quarterTurns && !image.isNull(); ++k) image = render::Reoriented(image, render::RotateRight90);
-    return image.isNull() ? nullptr : fullres::OriginalPixels::FromImage(image);
-}
-
 matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixels) {
     return [pixels](int left, int top, int width, int height, float* out) {
         pixels->grey(QRect(left, top, width, height), out);
@@ -33,11 +23,6 @@ matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixe
 }
 
 }  // namespace
-
-std::shared_ptr<fullres::OriginalPixels> OpenOriginalPixels(const QString& path, const geometry::Orientation& orientation) {
-    QString error;
-    return render::IsPictFile(path) ? OpenPict(path, orientation) : fullres::OriginalPixels::Open(path, orientation, error);
-}
 
 std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side) {
     const render::KeptImage* image = shownImage(side);

@@ -7,6 +7,7 @@
 #include "framework/Numbers.h"
 #include "geometry/Parameters.h"
 #include "workspace/WindowOverlay.h"
+#include "workspace/ParameterFieldLook.h"
 
 namespace {
 QString FormatParameter(double value) {
@@ -34,12 +35,20 @@ void WindowOverlay::EF_TextChange(int index) {
     else showFieldRefused(index, false);  // the program wrote a value of its own
 }
 
+QString FieldStyle(bool refused) {
+    return refused ? QStringLiteral("QLineEdit { color: black; background: #ffc8c8; padding: 0px; }")
+                   : QStringLiteral("QLineEdit { color: black; background: white; padding: 0px; }");
+}
+
+QString FieldTip(int index) {
+    return QString::fromUtf8(geometry::ParameterUnits[index]) + QStringLiteral(". Return applies it at once.");
+}
+
 void WindowOverlay::showFieldRefused(int index, bool refused) {
-    EF[index]->setStyleSheet(refused ? QStringLiteral("QLineEdit { color: black; background: #ffc8c8; padding: 0px; }")
-                                     : QStringLiteral("QLineEdit { color: black; background: white; padding: 0px; }"));
+    EF[index]->setStyleSheet(FieldStyle(refused));
     EF[index]->setToolTip(refused ? QStringLiteral("Too large a number: the parameter stays %1. ")
-                                            .arg(FormatParameter(EFvalue[index])) + parameterTips_[index]
-                                  : parameterTips_[index]);
+                                            .arg(FormatParameter(EFvalue[index])) + FieldTip(index)
+                                  : FieldTip(index));
 }
 
 void WindowOverlay::EFtimer_Action(int index) {

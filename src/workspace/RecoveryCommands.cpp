@@ -41,14 +41,6 @@ void WindowOverlay::startRecovery(std::unique_ptr<document::RecoveryStore> store
     offerRecovery();
 }
 
-void WindowOverlay::whenActive(std::function<void()> then, int triesLeft) {
-    if ((isVisible() && isActiveWindow()) || triesLeft <= 0) {
-        then();
-        return;
-    }
-    QTimer::singleShot(50, this, [this, then = std::move(then), triesLeft]() mutable { whenActive(std::move(then), triesLeft - 1); });
-}
-
 void WindowOverlay::scheduleRecoveryWrite() {
     if (session_.keepsRecovery() && !recoveryTimer_.isCounting()) recoveryTimer_.reset();
 }

@@ -1,4 +1,5 @@
 #include "workspace/WindowOverlay.h"
+#include "workspace/ParameterFieldLook.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -126,33 +127,31 @@ void WindowOverlay::CreateControls() {
     struct ParameterField {
         const char* caption;
         QRect labelRect, fieldRect;
-        const char* unit;
     };
     static const ParameterField fields[12] = {
-        {"Offset V", {31, 430, 70, 18}, {113, 429, 80, 18}, "Horizontal offset, in percent of the canvas edge"},
-        {"Offset H", {31, 450, 70, 18}, {113, 449, 80, 18}, "Vertical offset, in percent of the canvas edge"},
-        {"B Rotate", {205, 371, 70, 18}, {287, 369, 80, 18}, "Rotation of the blue image, in degrees"},
-        {"B Scale H", {205, 391, 70, 18}, {287, 389, 80, 18}, "Horizontal scale of the blue image, in percent"},
-        {"B Scale V", {205, 411, 70, 18}, {287, 409, 80, 18}, "Vertical scale of the blue image, in percent"},
-        {"R Rotate", {379, 371, 70, 18}, {461, 370, 80, 18}, "Rotation of the red image, in degrees"},
-        {"R Scale H", {379, 391, 70, 18}, {461, 390, 80, 18}, "Horizontal scale of the red image, in percent"},
-        {"R Scale V", {379, 411, 70, 18}, {461, 410, 80, 18}, "Vertical scale of the red image, in percent"},
-        {"B Skew H", {205, 431, 70, 18}, {287, 430, 80, 18}, "Horizontal skew of the blue image, -100 to 100"},
-        {"R Skew H", {379, 431, 70, 18}, {461, 430, 80, 18}, "Horizontal skew of the red image, -100 to 100"},
-        {"B Skew V", {205, 451, 70, 18}, {287, 450, 80, 18}, "Vertical skew of the blue image, -100 to 100"},
-        {"R Skew V", {379, 451, 70, 18}, {461, 450, 80, 18}, "Vertical skew of the red image, -100 to 100"},
+        {"Offset V", {31, 430, 70, 18}, {113, 429, 80, 18}},
+        {"Offset H", {31, 450, 70, 18}, {113, 449, 80, 18}},
+        {"B Rotate", {205, 371, 70, 18}, {287, 369, 80, 18}},
+        {"B Scale H", {205, 391, 70, 18}, {287, 389, 80, 18}},
+        {"B Scale V", {205, 411, 70, 18}, {287, 409, 80, 18}},
+        {"R Rotate", {379, 371, 70, 18}, {461, 370, 80, 18}},
+        {"R Scale H", {379, 391, 70, 18}, {461, 390, 80, 18}},
+        {"R Scale V", {379, 411, 70, 18}, {461, 410, 80, 18}},
+        {"B Skew H", {205, 431, 70, 18}, {287, 430, 80, 18}},
+        {"R Skew H", {379, 431, 70, 18}, {461, 430, 80, 18}},
+        {"B Skew V", {205, 451, 70, 18}, {287, 450, 80, 18}},
+        {"R Skew V", {379, 451, 70, 18}, {461, 450, 80, 18}},
     };
     for (int i = 0; i < 12; ++i) {
         label(i, fields[i].caption, fields[i].labelRect, 0, Qt::AlignRight);
         EF[i] = new QLineEdit(pages_[0]);
         EF[i]->setFont(small);
-        EF[i]->setStyleSheet("QLineEdit { color: black; background: white; padding: 0px; }");
+        EF[i]->setStyleSheet(FieldStyle(false));
         place(EF[i], fields[i].fieldRect, 0, true);
         connect(EF[i], &QLineEdit::textChanged, this, [this, i] { EF_TextChange(i); });
         // Return takes the value at once; the two-second wait is for typing.
         connect(EF[i], &QLineEdit::returnPressed, this, [this, i] { EFtimer_Action(i); });
-        parameterTips_[i] = QString::fromUtf8(fields[i].unit) + QStringLiteral(". Return applies it at once.");
-        EF[i]->setToolTip(parameterTips_[i]);
+        EF[i]->setToolTip(FieldTip(i));
         ST[i]->setBuddy(EF[i]);  // screen readers name the field by its caption
     }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "render/CanvasCompositor.h"
 #include "render/CanvasPainter.h"
 #include "render/CanvasViews.h"
+#include "render/ImageLoader.h"
 #include "render/KeptImage.h"
 #include "render/LinePainter.h"
 #include "render/LineLayer.h"
@@ -56,9 +56,6 @@ class QTabWidget;
 
 // The main window: it holds the whole workspace (images, alignment points, lines, parameters,
 // display size) and every handler of the program's commands and controls.
-// The original pixels of a file as shown: PICT through our decoder, the rest through libvips.
-std::shared_ptr<fullres::OriginalPixels> OpenOriginalPixels(const QString& path, const geometry::Orientation& orientation);
-
 class WindowOverlay : public QMainWindow {
     Q_OBJECT
 public:
@@ -203,9 +200,6 @@ public:
     // that an ended session left there.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
     document::RecoveryStore* recoveryStore() const { return session_.recoveryStore(); }
-    // Runs `then` once the window is shown and active (or after a second, if the system never
-    // makes it active).
-    void whenActive(std::function<void()> then, int triesLeft = 20);
     // Writes the pending recovery snapshot now and waits for it (tests, benchmarks).
     void writeRecoveryNow();
     // A clean end: the recovery file goes.
@@ -319,10 +313,9 @@ private:
     std::unique_ptr<framework::MenuBar> menuBar_;
 
     void updateTitle();
-    // Each parameter field's tooltip: its unit; and whether a field shows a refused value.
-    std::array<QString, 12> parameterTips_;
+    // A parameter field shows a refused value (pink, its tooltip saying so), or not.
     void showFieldRefused(int index, bool refused);
-    // Unsaved pairs or lines: what closing asks about, and what the title's mark shows.
+    // What closing asks about, and the title's mark shows (the session's rule).
     bool hasWorkToLose() const;
     void updateModifiedMark();
     void markSaved(const QString& path);
@@ -364,7 +357,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     tools::MagnifierWindow* magnifier_ = nullptr;
-    fullres::ShownOriginals originals_{OpenOriginalPixels};
+    fullres::ShownOriginals originals_{render::OpenOriginalPixels};
     framework::Timer originalsTimer_;  // looks for pixels read, to show them
     struct Hovered {
         int side = -1;     // none
