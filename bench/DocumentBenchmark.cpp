@@ -90,7 +90,7 @@ void OpenAlignmentIntoTheWindow(benchmark::State& state) {
     WindowOverlay& w = *SharedWindow().window;
     const bool repaint = state.range(0) != 0;
     for (auto _ : state) {
-        if (!w.openAlignment(f.path)) state.SkipWithError("not opened");
+        if (!w.session().open(f.path)) state.SkipWithError("not opened");
         if (repaint) QApplication::processEvents();
         state.PauseTiming();
         if (!repaint) QApplication::processEvents();
@@ -104,7 +104,7 @@ void RecoverySnapshot(benchmark::State& state) {
     Files& f = Shared();
     Window& shared = SharedWindow();
     WindowOverlay& w = *shared.window;
-    w.openAlignment(f.path);
+    w.session().open(f.path);
     document::RecoveryWriter writer(shared.state.filePath("recovery.tessaro"));
     for (auto _ : state) writer.post(w.currentAlignment());
     writer.flush();
@@ -117,7 +117,7 @@ void MouseMoveWhileWriting(benchmark::State& state) {
     Files& f = Shared();
     Window& shared = SharedWindow();
     WindowOverlay& w = *shared.window;
-    w.openAlignment(f.path);
+    w.session().open(f.path);
     document::RecoveryWriter writer(shared.state.filePath("recovery.tessaro"));
     int i = 0;
     for (auto _ : state) {
@@ -134,7 +134,7 @@ BENCHMARK(MouseMoveWhileWriting)->Unit(benchmark::kMicrosecond);
 void MouseMoveAlone(benchmark::State& state) {
     Files& f = Shared();
     WindowOverlay& w = *SharedWindow().window;
-    w.openAlignment(f.path);
+    w.session().open(f.path);
     int i = 0;
     for (auto _ : state) {
         ++i;

@@ -82,7 +82,7 @@ void PairsTableFigures(benchmark::State& state) {
     const geometry::FitResult fit = geometry::FitAlignment(pairs.view());
     analysis::AnalysisInput input;
     input.pairs = pairs.view();
-    input.parameters = fit.parameters;
+    input.mapping = geometry::MappingOf(fit.parameters);
     input.canvasSize = 1024;
     input.frames = {geometry::ImageFrame{6000, 4000}, geometry::ImageFrame{6000, 4000}};
     for (auto _ : state) benchmark::DoNotOptimize(analysis::Analyse(input));

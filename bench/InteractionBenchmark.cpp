@@ -95,7 +95,7 @@ void DragOnePointWithoutAutoFit(benchmark::State& state) {
     WindowOverlay& w = *f.window;
     f.mode(0);
     w.menus().setChecked("ImageAutoFit", false);
-    for (int k = 0; k < 20; ++k) w.Points.add(0, 0.05 * k, 0.5, w.EFvalue);
+    for (int k = 0; k < 20; ++k) w.Points.add(0, 0.05 * k, 0.5, *w.transform());
     w.CVbr_MouseMove(0, 512, 512);
     w.CVbr_MouseDown(0, 512, 512);
     int i = 0;
@@ -141,7 +141,7 @@ void FullRepaintOfBothCanvasesWithAllLines(benchmark::State& state) {
 // 100 pairs placed (their red points a little off); each round a point picked up and released a
 // little aside: the fit, then both canvases repainted (the press not counted).
 void TimeReleasesAmong100Pairs(benchmark::State& state, WindowOverlay& w) {
-    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
+    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), *w.transform());
     for (int k = 0; k < 100; ++k) w.Points.PointBRx[1][k] += 0.002 * ((k * 7) % 5);
     int i = 0;
     for (auto _ : state) {
@@ -172,7 +172,7 @@ void OverlayFollowingADraggedPoint(benchmark::State& state) {
     Fixture& f = Shared();
     WindowOverlay& w = *f.window;
     f.mode(0);
-    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), w.EFvalue);
+    for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), *w.transform());
     w.setOverlay(true);
     QApplication::processEvents();
     w.CVbr_MouseMove(0, 102, 102);

@@ -6,7 +6,6 @@
 #include <limits>
 #include <optional>
 
-#include "geometry/Transform.h"
 
 namespace analysis {
 
@@ -23,7 +22,13 @@ TransformSummary Summarise(const AnalysisInput& in) {
     const double S = in.canvasSize;
     // Without both images, canvas pixels stand for image pixels.
     const geometry::ImageFrame canvas{S, S};
-    s.matrix = geometry::PixelAffine(in.parameters, 0, s.inImagePixels ? blue : canvas, s.inImagePixels ? red : canvas);
+    const std::optional<std::array<double, 6>> matrix =
+        in.mapping->affine(0, s.inImagePixels ? blue : canvas, s.inImagePixels ? red : canvas);
+    if (!matrix) {
+        s.affine = false;
+        return s;
+    }
+    s.matrix = *matrix;
     // M = R(angle) [[sx, k], [0, sy]]: the first column gives the rotation and sx.
     const double a = s.matrix[0], b = s.matrix[1], c = s.matrix[3], d = s.matrix[4];
     const double sx = std::hypot(a, c);
@@ -157,14 +162,13 @@ FitReport Analyse(const AnalysisInput& in) {
     auto used = [&](std::size_t k) { return k >= in.used.size() || in.used[k]; };
 
     // Residuals under the current transform.
-    const geometry::TransformTerms terms = geometry::TransformTerms::From(in.parameters.data());
     double sumSquares = 0;
     for (std::size_t k = 0; k < n; ++k) {
         PairFigures& p = report.pairs[k];
         p.used = used(k);
         p.needsAttention = k < in.needsAttention.size() && in.needsAttention[k];
         double x = in.pairs.blueX[k], y = in.pairs.blueY[k];
-        geometry::MapPoint(terms, x, y, 0);
+        if (!in.mapping->map(x, y, 0)) x = y = NaN;  // no partner there: no figure
         const double distance = std::hypot(in.pairs.redX[k] - x, in.pairs.redY[k] - y);
         p.residualCanvas = distance * S;
         p.residualImage = distance * redEdge;

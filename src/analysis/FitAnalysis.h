@@ -5,7 +5,7 @@
 
 #include "geometry/AlignmentPairs.h"
 #include "geometry/ImagePixels.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 
 namespace analysis {
 
@@ -36,6 +36,7 @@ struct PairFigures {
 // (positive clockwise on the screen, y growing downward) after a scale along each axis and a
 // shear of x by y.
 struct TransformSummary {
+    bool affine = true;  // false: the transform is no affine map, and what follows is the identity's
     std::array<double, 6> matrix{1, 0, 0, 0, 1, 0};
     bool inImagePixels = false;
     double rotationDegrees = 0;
@@ -59,7 +60,7 @@ struct AnalysisInput {
     geometry::AlignmentPairs pairs;              // every pair, in canvas fractions
     std::span<const bool> used;                  // per pair; empty: all used
     std::span<const bool> needsAttention;        // per pair; empty: none
-    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    geometry::SharedMapping mapping = geometry::IdentityMapping();  // the current transform
     int canvasSize = 256;
     std::array<geometry::ImageFrame, 2> frames{};  // invalid where a side has no image
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&window, command] {
         framework::WhenShownAndActive(&window, [&window, command] {
             window.startRecovery(std::make_unique<document::RecoveryStore>());
-            if (!command.alignment.isEmpty() && window.mayDiscardChanges()) window.openAlignment(command.alignment);
+            if (!command.alignment.isEmpty() && window.session().mayDiscardChanges()) window.session().open(command.alignment);
             if (!command.blueImage.isEmpty()) window.openImageFiles(0, {command.blueImage});
             if (!command.redImage.isEmpty()) window.openImageFiles(1, {command.redImage});
         });

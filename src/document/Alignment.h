@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/Orientation.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 #include "geometry/Segment.h"
 
 namespace document {
@@ -77,5 +77,10 @@ struct Alignment {
                a.view == b.view;
     }
 };
+
+// The transform an alignment records, as those who map points through it reach it.
+inline geometry::SharedMapping TransformOf(const Alignment& alignment) {
+    return geometry::MappingOf(alignment.parameters);
+}
 
 }  // namespace document

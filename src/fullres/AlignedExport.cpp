@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <vector>
 
 #include "analysis/FitAnalysis.h"
@@ -19,7 +20,6 @@
 #include "fullres/LanczosInterpolator.h"
 #include "fullres/VipsSupport.h"
 #include "geometry/ImagePixels.h"
-#include "geometry/Transform.h"
 
 namespace fullres {
 
@@ -27,11 +27,12 @@ namespace {
 
 // Image pixels of side `from` to image pixels of the other side: x' = m0 x + m1 y + m2,
 // y' = m3 x + m4 y + m5, pixel (0, 0)'s top-left corner at 0.
-std::array<double, 6> PixelMapping(const document::Alignment& a, int from) {
+// None when the transform is no affine map.
+std::optional<std::array<double, 6>> PixelMapping(const document::Alignment& a, int from) {
     const document::ImageRecord& src = a.images[from].files[a.images[from].selected];
     const document::ImageRecord& dst = a.images[1 - from].files[a.images[1 - from].selected];
-    return geometry::PixelAffine(a.parameters, from, {double(src.width), double(src.height)},
-                                 {double(dst.width), double(dst.height)});
+    return document::TransformOf(a)->affine(from, {double(src.width), double(src.height)},
+                                            {double(dst.width), double(dst.height)});
 }
 
 QJsonArray MatrixJson(const std::array<double, 6>& m) {
@@ -92,7 +93,12 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     }
     // The mapping is fixed by the recorded sizes: the files must be those sizes, as shown (a
     // damaged or hand-made alignment may record anything).
-    const std::array<double, 6> m = PixelMapping(a, sourceSide);
+    const std::optional<std::array<double, 6>> affine = PixelMapping(a, sourceSide);
+    if (!affine) {
+        result.error = QStringLiteral("the alignment's transform is not an affine map, which this export cannot resample");
+        return result;
+    }
+    const std::array<double, 6>& m = *affine;
     const double determinant = m[0] * m[4] - m[1] * m[3];
     if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); }) || !std::isfinite(determinant) ||
         std::abs(determinant) < 1e-12) {
@@ -208,14 +214,14 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     json["image"] = QFileInfo(image).fileName();
     json["resampled"] = sourceSide == 0 ? QStringLiteral("blue into red") : QStringLiteral("red into blue");
     json["interpolation"] = QString::fromLatin1(names[static_cast<int>(request.interpolation)]);
-    json["redToBluePixels"] = MatrixJson(PixelMapping(a, 1));
-    json["blueToRedPixels"] = MatrixJson(PixelMapping(a, 0));
+    json["redToBluePixels"] = MatrixJson(*PixelMapping(a, 1));
+    json["blueToRedPixels"] = MatrixJson(*PixelMapping(a, 0));
     QJsonArray parameters;
     for (double v : a.parameters) parameters.append(v);
     json["parameters"] = parameters;
     analysis::AnalysisInput input;
     input.pairs = {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]};
-    input.parameters = a.parameters;
+    input.mapping = document::TransformOf(a);
     input.frames = {geometry::ImageFrame{double(a.images[0].files[a.images[0].selected].width),
                                          double(a.images[0].files[a.images[0].selected].height)},
                     geometry::ImageFrame{double(a.images[1].files[a.images[1].selected].width),

@@ -19,15 +19,15 @@ AlignmentPoints::Nearest AlignmentPoints::nearest(int side, double x, double y) 
     return best;
 }
 
-int AlignmentPoints::add(int side, double x, double y, const geometry::ParameterVector& parameters) {
+int AlignmentPoints::add(int side, double x, double y, const geometry::Mapping& mapping) {
     const int other = 1 - side;
     double px = x, py = y;
-    geometry::AnyShift(parameters, px, py, side, true);
+    const bool mapped = mapping.map(px, py, side);
     // A point outside its canvas can be neither seen nor dragged, yet it would take part in
     // every fit: it goes where the user can reach it, marked until the user places it.
     PairState state;
     state.anchorSide = static_cast<signed char>(side);
-    if (!std::isfinite(px) || !std::isfinite(py)) {
+    if (!mapped || !std::isfinite(px) || !std::isfinite(py)) {
         px = py = 0.5;
         state.placedSide = other;
     } else if (px < 0 || px > 1 || py < 0 || py > 1) {

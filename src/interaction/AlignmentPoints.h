@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "geometry/AlignmentPairs.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 
 namespace interaction {
 
@@ -70,10 +70,10 @@ struct AlignmentPoints {
     Nearest nearest(int side, double x, double y) const;
 
     // Adds a pair whose point on `side` is (x, y) and whose partner is (x, y) mapped into the
-    // other image under `parameters`; a partner that falls outside the other canvas is put at the
+    // other image under `mapping`; a partner that falls outside the other canvas is put at the
     // nearest point inside it, and one that falls nowhere (a transform that is not finite) at its
-    // centre, and the pair is marked as needing attention. Returns the new pair's number.
-    int add(int side, double x, double y, const geometry::ParameterVector& parameters);
+    // centre, as one the transform does not reach, and the pair is marked as needing attention. Returns the new pair's number.
+    int add(int side, double x, double y, const geometry::Mapping& mapping);
     // Moves a point; a point that was put inside its canvas is then where the user wants it, and
     // the pair's last snap no longer says where it is.
     void move(int side, int k, double x, double y);

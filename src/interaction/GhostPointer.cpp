@@ -16,7 +16,7 @@ Outcome GhostPointer::move(int side, int X, int Y, const Context& context) {
     outcome.restore = previous(other);
     GhostCursorPreviousX = X / S;
     GhostCursorPreviousY = Y / S;
-    geometry::AnyShift(context.parameters, GhostCursorPreviousX, GhostCursorPreviousY, side, true);
+    if (!context.mapping->map(GhostCursorPreviousX, GhostCursorPreviousY, side)) return outcome;  // nowhere to show it
     GhostCursorPreviousX = GhostCursorPreviousX * S - 1.0;
     GhostCursorPreviousY = GhostCursorPreviousY * S - 1.0;
     outcome.ghost = previous(other);

@@ -1,16 +1,14 @@
 #include "interaction/LineTool.h"
 
-#include "geometry/Transform.h"
 
 namespace interaction {
 
 LineTool::Anchored LineTool::anchor(int side, int X, int Y, const Context& context) {
     const double S = context.canvasSize;
     Anchored a{side, X / S, Y / S};
-    if (context.drawReversed) {
-        geometry::AnyShift(context.parameters, a.x, a.y, side, true);
-        a.side = 1 - side;
-    }
+    // Reversed, the segment is anchored where the transform puts the pointer in the other image
+    // (on its own side where the transform reaches nothing).
+    if (context.drawReversed && context.mapping->map(a.x, a.y, side)) a.side = 1 - side;
     return a;
 }
 

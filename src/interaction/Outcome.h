@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "framework/MouseCursor.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 
 namespace interaction {
 
@@ -18,7 +18,7 @@ inline double PixelCentre(int X, double canvasSize) { return (X + 0.5) / canvasS
 struct Context {
     int mode = DefineAlignment;
     int canvasSize = 256;  // edge of each canvas in pixels
-    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    geometry::SharedMapping mapping = geometry::IdentityMapping();  // the transform between the canvases
     bool drawReversed = false;  // "Draw Reversed"
     bool autoFit = true;        // "Auto Fit"
 };

@@ -31,7 +31,7 @@ Outcome PointTool::press(int side, int X, int Y, const Context& context) {
     Outcome outcome;
     // A hover state left over from pairs that have since gone grabs nothing: it adds a pair.
     if (CursorIsNormal || !holdsPair()) {
-        CursorNearPoint = points_.add(side, PixelCentre(X, S), PixelCentre(Y, S), context.parameters);
+        CursorNearPoint = points_.add(side, PixelCentre(X, S), PixelCentre(Y, S), *context.mapping);
         CursorIsNormal = false;
         outcome.repaint = {true, true};
     }

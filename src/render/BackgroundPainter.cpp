@@ -2,7 +2,6 @@
 
 #include "framework/Graphics.h"
 #include "framework/Numbers.h"
-#include "geometry/Transform.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +12,7 @@ namespace render {
 namespace {
 
 // The outline of the other image's square, mapped through the transform.
-OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasImages, const geometry::ParameterVector& parameters) {
+OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasImages, const geometry::Mapping& mapping) {
     OutlineLines drawn{};
     const double s = size;
     g.foreColor = hasImages ? framework::White : framework::Color{153, 153, 153};
@@ -25,8 +24,8 @@ OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasIma
     for (int i = 0; i < 4; ++i) {
         double x1 = corners[i][0], y1 = corners[i][1];
         double x2 = corners[i + 1][0], y2 = corners[i + 1][1];
-        geometry::AnyShift(parameters, x1, y1, 1 - side, true);
-        geometry::AnyShift(parameters, x2, y2, 1 - side, true);
+        // An edge whose ends the transform does not reach is not drawn.
+        if (!(mapping.map(x1, y1, 1 - side) && mapping.map(x2, y2, 1 - side))) continue;
         const framework::PixelLine line = framework::ToPixelLine(x1 * s, y1 * s, x2 * s, y2 * s);
         g.drawLine(line.x1, line.y1, line.x2, line.y2);
         drawn[i] = line;
@@ -37,13 +36,13 @@ OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasIma
 }  // namespace
 
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
-                       const QRectF& at, const geometry::ParameterVector& parameters) {
+                       const QRectF& at, const geometry::Mapping& mapping) {
     framework::Graphics g = target.graphics();
     const int size = target.unitWidth();
     g.foreColor = framework::White;
     g.fillRect(0, 0, size, target.unitHeight());
     if (image) DrawPlacedImage(g.painter(), *image, at);
-    DrawOutline(g, size, side, hasImages, parameters);
+    DrawOutline(g, size, side, hasImages, mapping);
 }
 
 void ComposeImageBase(framework::Picture& base, int size, double ratio, const QImage* image, const QRectF& at) {
@@ -68,14 +67,14 @@ void DrawPlacedImage(QPainter& painter, const QImage& image, const QRectF& at) {
 }
 
 OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,
-                            const geometry::ParameterVector& parameters) {
+                            const geometry::Mapping& mapping) {
     target = base;  // shares the pixels until the outline is drawn over them
     framework::Graphics g = target.graphics();
-    return DrawOutline(g, base.unitWidth(), side, hasImages, parameters);
+    return DrawOutline(g, base.unitWidth(), side, hasImages, mapping);
 }
 
 OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& base, const OutlineLines& previous,
-                         int side, bool hasImages, const geometry::ParameterVector& parameters) {
+                         int side, bool hasImages, const geometry::Mapping& mapping) {
     framework::Graphics g = target.graphics();
     QPainter& p = g.painter();
     // A one-pixel line, smoothed and with square caps, touches pixels within a pixel of its
@@ -95,7 +94,7 @@ OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& b
     p.setClipPath(band);
     p.drawImage(0, 0, base.image());
     p.restore();
-    return DrawOutline(g, base.unitWidth(), side, hasImages, parameters);
+    return DrawOutline(g, base.unitWidth(), side, hasImages, mapping);
 }
 
 

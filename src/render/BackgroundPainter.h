@@ -8,7 +8,7 @@
 #include <QRectF>
 
 #include "framework/Picture.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 
 namespace render {
 
@@ -17,7 +17,7 @@ namespace render {
 // may lie between pixels; null when there is nothing to draw), and the outline of the other image's square mapped through the
 // transform: white when the side has images, grey on an empty side.
 void ComposeBackground(framework::Picture& target, int side, bool hasImages, const QImage* image,
-                       const QRectF& at, const geometry::ParameterVector& parameters);
+                       const QRectF& at, const geometry::Mapping& mapping);
 // The same in two steps, for a background whose image stays while the transform moves: the
 // white square with the image (`base`, drawn once, `size` units of `ratio` device pixels each), then the background as that base with the
 // outline over it (a copy of the base's pixels and four lines).
@@ -28,11 +28,11 @@ void DrawPlacedImage(QPainter& painter, const QImage& image, const QRectF& at);
 // The outline's four lines in canvas pixels.
 using OutlineLines = std::array<framework::PixelLine, 4>;
 OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,
-                            const geometry::ParameterVector& parameters);
+                            const geometry::Mapping& mapping);
 // The same, when `target` already holds `base` with the outline `previous` over it: only a band
 // around each previous line is copied back from the base before the new outline is drawn, which
 // gives the pixels of composing anew.
 OutlineLines MoveOutline(framework::Picture& target, const framework::Picture& base, const OutlineLines& previous,
-                         int side, bool hasImages, const geometry::ParameterVector& parameters);
+                         int side, bool hasImages, const geometry::Mapping& mapping);
 
 }  // namespace render

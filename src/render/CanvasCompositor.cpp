@@ -7,7 +7,7 @@
 namespace render {
 
 void CanvasCompositor::composeBackground(framework::Picture& background, int side, bool hasImages, const Shown& shown,
-                                         int canvasSize, double ratio, const geometry::ParameterVector& parameters,
+                                         int canvasSize, double ratio, const geometry::Mapping& mapping,
                                          bool keep) {
     const QImage* scaled = nullptr;
     QRectF at;
@@ -27,15 +27,15 @@ void CanvasCompositor::composeBackground(framework::Picture& background, int sid
     // changed; the outline over it follows the transform.
     const BaseKey key{scaled ? scaled->cacheKey() : 0, at, canvasSize, hasImages};
     if (!keep) {
-        ComposeBackground(background, side, hasImages, scaled, at, parameters);
+        ComposeBackground(background, side, hasImages, scaled, at, mapping);
         baseKey_ = {};
     } else if (!(key == baseKey_) || background.image().cacheKey() != outlineOver_) {
         if (!(key == baseKey_)) ComposeImageBase(base_, canvasSize, ratio, scaled, at);
         baseKey_ = key;
-        outline_ = ComposeOutline(background, base_, side, hasImages, parameters);
+        outline_ = ComposeOutline(background, base_, side, hasImages, mapping);
     } else {
         // Only the outline moved: the band it covered comes back from the base.
-        outline_ = MoveOutline(background, base_, outline_, side, hasImages, parameters);
+        outline_ = MoveOutline(background, base_, outline_, side, hasImages, mapping);
     }
     outlineOver_ = background.image().cacheKey();
     ++revision_;

@@ -3,7 +3,7 @@
 #include <QRectF>
 
 #include "framework/Picture.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 #include "render/BackgroundPainter.h"
 #include "render/LineLayer.h"
 #include "render/ScaledImageCache.h"
@@ -22,10 +22,10 @@ public:
         int width = 0, height = 0;
     };
     // Composes `background` for `side`: `shown` (when `hasImages`) on its place, the outline of
-    // the other image's square through `parameters`. `keep` off: composed whole each time, as
+    // the other image's square through `mapping`. `keep` off: composed whole each time, as
     // before anything was kept (for benchmarks to measure beside).
     void composeBackground(framework::Picture& background, int side, bool hasImages, const Shown& shown, int canvasSize,
-                           double ratio, const geometry::ParameterVector& parameters, bool keep);
+                           double ratio, const geometry::Mapping& mapping, bool keep);
     // The scaled image last composed (null: none) and where it lies on the canvas.
     const QImage* imageShown() const { return imageShown_; }
     const QRectF& imageAt() const { return imageAt_; }

@@ -38,32 +38,32 @@ void PaintCanvas(framework::Graphics& g, const CanvasScene& scene) {
         DrawAlignmentMarkers(g, scene);
     } else if (scene.mode == 1) {
         // The other side's lines mapped in first, this side's own over them.
-        const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
         auto style = [&](int side) {
             return LineStyle{scene.sideColors[side], scene.penSize, scene.notSmoothLines, scene.canvasSize};
         };
-        DrawSegments(g, scene.lines[o], o, &terms, style(o));
+        DrawSegments(g, scene.lines[o], o, scene.mapping.get(), style(o));
         DrawSegments(g, scene.lines[s], s, nullptr, style(s));
     }
     if (scene.arrows.shown) DrawResidualArrows(g, scene);
 }
 
-QTransform CanvasMapping(const geometry::ParameterVector& parameters, int from, int canvasSize) {
+std::optional<QTransform> CanvasMapping(const geometry::Mapping& mapping, int from, int canvasSize) {
     const geometry::ImageFrame canvas{double(canvasSize), double(canvasSize)};
-    const std::array<double, 6> m = geometry::PixelAffine(parameters, from, canvas, canvas);
-    return QTransform(m[0], m[3], m[1], m[4], m[2], m[5]);
+    const std::optional<std::array<double, 6>> m = mapping.affine(from, canvas, canvas);
+    if (!m) return std::nullopt;
+    return QTransform((*m)[0], (*m)[3], (*m)[1], (*m)[4], (*m)[2], (*m)[5]);
 }
 
 void DrawOverlay(framework::Graphics& g, const CanvasScene& scene) {
     const OverlayLook& look = scene.overlay;
     if (!look.image || look.image->isNull()) return;
-    const QTransform mapping = CanvasMapping(scene.parameters, 1 - scene.side, scene.canvasSize);
-    if (!mapping.isInvertible()) return;
+    const std::optional<QTransform> mapping = CanvasMapping(*scene.mapping, 1 - scene.side, scene.canvasSize);
+    if (!mapping || !mapping->isInvertible()) return;
     QPainter& p = g.painter();
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setTransform(mapping);
+    p.setTransform(*mapping);
     if (look.kind == OverlayLook::Difference) p.setCompositionMode(QPainter::CompositionMode_Difference);
     else p.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
     p.drawImage(look.at, *look.image);  // smoothly: the mapping rarely lands on whole pixels
@@ -75,13 +75,12 @@ void DrawResidualArrows(framework::Graphics& g, const CanvasScene& scene) {
     const int s = scene.side, o = 1 - s;
     const double S = scene.canvasSize;
     const auto [ownX, ownY, otherX, otherY] = SidePoints(scene);
-    const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
     g.useOldRenderer = false;
     g.penWidth = g.penHeight = 2;
     for (std::size_t k = 0; k < scene.pairs.size(); ++k) {
         if (k < scene.marks.size() && scene.marks[k].unused) continue;
         double qx = otherX[k], qy = otherY[k];
-        geometry::MapPoint(terms, qx, qy, o);
+        if (!scene.mapping->map(qx, qy, o)) continue;
         const double px = ownX[k] * S, py = ownY[k] * S;
         const double dx = (qx * S - px) * scene.arrows.magnification, dy = (qy * S - py) * scene.arrows.magnification;
         const double residual = std::hypot(qx * S - px, qy * S - py);
@@ -108,8 +107,6 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
     const int R = scene.markerRadius;
     const framework::Color grey{153, 153, 153};
     const auto [ownX, ownY, otherX, otherY] = SidePoints(scene);
-    // The transform's terms are the same for every pair: derive them once.
-    const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
     g.useOldRenderer = false;
     auto ring = [&](double x, double y, int radius, int pen) {
         g.penWidth = g.penHeight = pen;
@@ -119,7 +116,7 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
         const PairMarks marks = k < scene.marks.size() ? scene.marks[k] : PairMarks{};
         const int pen = marks.unused ? 1 : 3;
         double ox = otherX[k], oy = otherY[k];
-        geometry::MapPoint(terms, ox, oy, o);
+        scene.mapping->map(ox, oy, o);
         ox *= S;
         oy *= S;
         const double px = ownX[k] * S, py = ownY[k] * S;
@@ -157,7 +154,7 @@ QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY) {
     const int R = scene.markerRadius;
     double ox = (o == 0 ? scene.pairs.blueX : scene.pairs.redX)[k];
     double oy = (o == 0 ? scene.pairs.blueY : scene.pairs.redY)[k];
-    geometry::AnyShift(scene.parameters, ox, oy, o, true);
+    scene.mapping->map(ox, oy, o);
     // Room for the rings that mark a pair needing attention or selected.
     const int extra = (scene.marks.empty() && scene.selectedPair < 0) ? 0 : SelectionGap + 2;
     auto ring = [&](double x, double y) {

@@ -1,13 +1,14 @@
 #pragma once
 #include <QTransform>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "framework/Color.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "geometry/AlignmentPairs.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 #include "geometry/Segment.h"
 
 namespace render {
@@ -44,7 +45,7 @@ struct CanvasScene {
     const framework::Picture* background = nullptr;
     geometry::AlignmentPairs pairs;
     std::array<std::span<const geometry::Segment>, 2> lines;
-    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    geometry::SharedMapping mapping = geometry::IdentityMapping();  // the transform between the canvases
     std::array<framework::Color, 2> sideColors{};
     int canvasSize = 256;
     int markerRadius = 10;
@@ -60,9 +61,9 @@ struct CanvasScene {
 void DrawOverlay(framework::Graphics& g, const CanvasScene& scene);
 // The residual arrows (over everything else).
 void DrawResidualArrows(framework::Graphics& g, const CanvasScene& scene);
-// Canvas pixels of side `from` to canvas pixels of the other side, under the parameters: the
-// transform is affine, so three points fix it.
-QTransform CanvasMapping(const geometry::ParameterVector& parameters, int from, int canvasSize);
+// Canvas pixels of side `from` to canvas pixels of the other side, when the transform is affine
+// (three points fix it); none when it is not.
+std::optional<QTransform> CanvasMapping(const geometry::Mapping& mapping, int from, int canvasSize);
 
 void PaintCanvas(framework::Graphics& g, const CanvasScene& scene);
 

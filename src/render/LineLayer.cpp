@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "geometry/Transform.h"
 #include "render/LinePainter.h"
 
 namespace render {
@@ -22,13 +21,12 @@ bool LineLayer::update(const CanvasScene& scene, const LinesKey& key) {
         return true;
     }
     framework::Graphics g = picture_.graphics();
-    const geometry::TransformTerms terms = geometry::TransformTerms::From(scene.parameters.data());
-    auto draw = [&](int side, int from, int to, const geometry::TransformTerms* mapping) {
+    auto draw = [&](int side, int from, int to, const geometry::Mapping* mapping) {
         if (from > to) return;
         const LineStyle style{scene.sideColors[side], scene.penSize, scene.notSmoothLines, scene.canvasSize};
         DrawSegments(g, scene.lines[side].subspan(from, to - from + 1), side, mapping, style);
     };
-    draw(other, key_.counts[other] + 1, key.counts[other], &terms);
+    draw(other, key_.counts[other] + 1, key.counts[other], scene.mapping.get());
     draw(own, key_.counts[own] + 1, key.counts[own], nullptr);
     key_ = key;
     return false;

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "framework/Picture.h"
-#include "geometry/Parameters.h"
+#include "geometry/Mapping.h"
 #include "geometry/Segment.h"
 #include "render/CanvasPainter.h"
 
@@ -14,11 +14,15 @@ struct LinesKey {
     unsigned background = 0;            // the background's revision
     unsigned lines = 0;                 // the line store's revision
     std::array<int, 2> counts{-1, -1};  // and its last segments
-    geometry::ParameterVector parameters{};
+    geometry::SharedMapping mapping;    // null: none yet
     int pen = 0;
     bool notSmooth = false;
     int size = 0;
-    friend bool operator==(const LinesKey&, const LinesKey&) = default;
+    friend bool operator==(const LinesKey& a, const LinesKey& b) {
+        const bool sameMapping = a.mapping == b.mapping || (a.mapping && b.mapping && a.mapping->sameAs(*b.mapping));
+        return sameMapping && a.background == b.background && a.lines == b.lines && a.counts == b.counts &&
+               a.pen == b.pen && a.notSmooth == b.notSmooth && a.size == b.size;
+    }
 };
 
 // The "Draw Lines" picture of one canvas, kept: the background with the other side's lines mapped

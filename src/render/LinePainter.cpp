@@ -1,5 +1,6 @@
 #include "render/LinePainter.h"
 
+#include <optional>
 #include <vector>
 
 #include "framework/Numbers.h"
@@ -16,34 +17,31 @@ void UseStyle(framework::Graphics& g, const LineStyle& style) {
 }
 
 // The segment's ends in canvas pixels, mapped first when `mapping` is given.
-framework::Graphics::Line PixelEnds(const geometry::Segment& segment, int side,
-                                    const geometry::TransformTerms* mapping, const LineStyle& style) {
+std::optional<framework::Graphics::Line> PixelEnds(const geometry::Segment& segment, int side,
+                                    const geometry::Mapping* mapping, const LineStyle& style) {
     double x1 = segment[0], y1 = segment[1], x2 = segment[2], y2 = segment[3];
-    if (mapping) {
-        geometry::MapPoint(*mapping, x1, y1, side);
-        geometry::MapPoint(*mapping, x2, y2, side);
-    }
+    if (mapping && !(mapping->map(x1, y1, side) && mapping->map(x2, y2, side))) return std::nullopt;
     const double S = style.canvasSize;
     const double h = (style.penSize - 1) / 2.0;
     const framework::PixelLine line = framework::ToPixelLine(x1 * S - h, y1 * S - h, x2 * S - h, y2 * S - h);
-    return {line.x1, line.y1, line.x2, line.y2};
+    return framework::Graphics::Line{line.x1, line.y1, line.x2, line.y2};
 }
 
 }  // namespace
 
 void DrawSegment(framework::Graphics& g, const geometry::Segment& segment, int side,
-                 const geometry::TransformTerms* mapping, const LineStyle& style) {
+                 const geometry::Mapping* mapping, const LineStyle& style) {
     UseStyle(g, style);
-    const framework::Graphics::Line line = PixelEnds(segment, side, mapping, style);
-    g.drawLine(line.x1, line.y1, line.x2, line.y2);
+    if (const auto line = PixelEnds(segment, side, mapping, style)) g.drawLine(line->x1, line->y1, line->x2, line->y2);
 }
 
 void DrawSegments(framework::Graphics& g, std::span<const geometry::Segment> segments, int side,
-                  const geometry::TransformTerms* mapping, const LineStyle& style) {
+                  const geometry::Mapping* mapping, const LineStyle& style) {
     UseStyle(g, style);
     thread_local std::vector<framework::Graphics::Line> lines;
     lines.clear();
-    for (const geometry::Segment& segment : segments) lines.push_back(PixelEnds(segment, side, mapping, style));
+    for (const geometry::Segment& segment : segments)
+        if (const auto line = PixelEnds(segment, side, mapping, style)) lines.push_back(*line);
     g.drawLines(lines);
 }
 

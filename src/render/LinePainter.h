@@ -4,7 +4,7 @@
 #include "framework/Color.h"
 #include "framework/Graphics.h"
 #include "geometry/Segment.h"
-#include "geometry/Transform.h"
+#include "geometry/Mapping.h"
 
 namespace render {
 
@@ -18,13 +18,13 @@ struct LineStyle {
 };
 
 // One segment anchored in image `side`; mapped into the other image first when `mapping` is
-// given. The ends are moved up and left by half the pen less half a pixel, so that a pen of any
+// given (a segment with an end the transform does not reach is not drawn). The ends are moved up and left by half the pen less half a pixel, so that a pen of any
 // size is centred on the stored position, then truncated to whole pixels.
 void DrawSegment(framework::Graphics& g, const geometry::Segment& segment, int side,
-                 const geometry::TransformTerms* mapping, const LineStyle& style);
+                 const geometry::Mapping* mapping, const LineStyle& style);
 
 // Every segment of `segments`, in order.
 void DrawSegments(framework::Graphics& g, std::span<const geometry::Segment> segments, int side,
-                  const geometry::TransformTerms* mapping, const LineStyle& style);
+                  const geometry::Mapping* mapping, const LineStyle& style);
 
 }  // namespace render

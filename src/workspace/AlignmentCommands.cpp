@@ -14,8 +14,8 @@
 #include "workspace/WindowOverlay.h"
 #include "workspace/Wording.h"
 
-// File › Open/Save Alignment, Import/Export Points and Open Blue/Red Image, and the question
-// asked before unsaved work would be lost.
+// File › Open Alignment, Import/Export Points and Open Blue/Red Image, and the questions the
+// alignment session asks: a name to save as, replacing a file, saving changes before they go.
 
 namespace {
 
@@ -43,15 +43,41 @@ QString WindowOverlay::chooseFile(const QString& caption, const QString& filters
 }
 
 bool WindowOverlay::completeSaveName(QString& path, const QString& suffix) {
-    if (!QFileInfo(path).suffix().isEmpty()) return true;  // the save dialog asked about this name
-    path += "." + suffix;
-    if (!QFileInfo::exists(path)) return true;
-    // The dialog asked about the name as typed, not about this one.
+    return document::CompleteSaveName(path, suffix, [this](const QString& p) { return confirmReplace(p); });
+}
+
+bool WindowOverlay::confirmReplace(const QString& path) {
     return framework::Platform().ask(this,
                                      {QStringLiteral("“%1” already exists. Do you want to replace it?")
                                           .arg(QFileInfo(path).fileName()),
                                       QStringLiteral("Replacing it overwrites its contents.")},
                                      {QStringLiteral("Cancel"), QStringLiteral("Replace")}) == 1;
+}
+
+QString WindowOverlay::chooseSaveName(const QString& suggested) {
+    return chooseFile(QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
+}
+
+document::SessionHost::SaveAnswer WindowOverlay::askToSaveChanges(const QString& name) {
+    switch (framework::Platform().askToSave(
+        this, {QStringLiteral("Do you want to save the changes to the alignment “%1”?").arg(name),
+               QStringLiteral("Its pairs and lines are lost if you don't save them.")})) {
+    case framework::SaveChoice::Save: return SaveAnswer::Save;
+    case framework::SaveChoice::Discard: return SaveAnswer::Discard;
+    case framework::SaveChoice::Cancel: break;
+    }
+    return SaveAnswer::Cancel;
+}
+
+void WindowOverlay::tell(const QString& message) { framework::Platform().messageBox(message); }
+
+std::optional<document::Alignment> WindowOverlay::showAlignment(const document::Alignment& alignment,
+                                                                const QString& file) {
+    document::Alignment kept;
+    std::array<std::vector<render::KeptImage>, 2> images;
+    if (!loadAlignmentImages(alignment, file, kept, images)) return std::nullopt;
+    applyAlignment(kept, std::move(images));
+    return kept;
 }
 
 void WindowOverlay::openImageFiles(int side, const QStringList& paths) {
@@ -121,58 +147,6 @@ bool WindowOverlay::loadAlignmentImages(const document::Alignment& alignment, co
         if (result.selected < 0 && !result.files.empty()) result.selected = 0;
     }
     return true;
-}
-
-bool WindowOverlay::openAlignment(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const document::DecodedAlignment decoded = document::ReadAlignmentFile(absolute);
-    if (!decoded.alignment) {
-        framework::Platform().messageBox(
-            QStringLiteral("The alignment “%1” cannot be opened: %2.").arg(Native(absolute), decoded.error));
-        return false;
-    }
-    document::Alignment kept;
-    std::array<std::vector<render::KeptImage>, 2> images;
-    if (!loadAlignmentImages(*decoded.alignment, absolute, kept, images)) return false;
-    applyAlignment(kept, std::move(images));
-    markSaved(absolute);
-    // An image left out is a change from what the file holds.
-    if (kept.images != decoded.alignment->images) noteChange();
-    scheduleRecoveryWrite();
-    return true;
-}
-
-bool WindowOverlay::saveAlignment(bool askName) {
-    QString path = session_.path();
-    if (askName || path.isEmpty()) {
-        const QString suggested = path.isEmpty() ? QStringLiteral("Untitled.tessaro") : QFileInfo(path).fileName();
-        path = chooseFile(QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
-        if (path.isEmpty()) return false;
-        if (!completeSaveName(path, document::FileSuffix)) return false;
-    }
-    path = QFileInfo(path).absoluteFilePath();
-    const QString error = document::WriteAlignmentFile(path, currentAlignment());
-    if (!error.isEmpty()) {
-        framework::Platform().messageBox(
-            QStringLiteral("The alignment could not be saved as “%1”: %2.").arg(Native(path), error));
-        return false;
-    }
-    markSaved(path);
-    clearRecovery();
-    return true;
-}
-
-bool WindowOverlay::mayDiscardChanges() {
-    if (!hasWorkToLose()) return true;
-    const QString name = session_.name();
-    switch (framework::Platform().askToSave(
-        this, {QStringLiteral("Do you want to save the changes to the alignment “%1”?").arg(name),
-               QStringLiteral("Its pairs and lines are lost if you don't save them.")})) {
-    case framework::SaveChoice::Save: return saveAlignment(false);
-    case framework::SaveChoice::Discard: return true;
-    case framework::SaveChoice::Cancel: return false;
-    }
-    return false;
 }
 
 void WindowOverlay::importPoints(const QString& path) {
@@ -245,9 +219,9 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
 }
 
 void WindowOverlay::_FileOpenAlignment_Action() {
-    if (!mayDiscardChanges()) return;
+    if (!session_.mayDiscardChanges()) return;
     const QString path = chooseFile(QStringLiteral("Open Alignment"), AlignmentFilter + ";;All files (*)", false);
-    if (!path.isEmpty()) openAlignment(path);
+    if (!path.isEmpty()) session_.open(path);
 }
 
 void WindowOverlay::_FileOpenImage_Action(int side) {

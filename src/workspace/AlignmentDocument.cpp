@@ -104,33 +104,23 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
 }
 
 void WindowOverlay::noteChange() {
-    session_.noteChange(Points.revision, Lines.revision);
-    updateModifiedMark();
-    scheduleRecoveryWrite();
+    session_.noteChange();
     refreshPairsWindow();
 }
 
 void WindowOverlay::noteModelChanges() {
-    if (session_.changedSince(Points.revision, Lines.revision)) noteChange();
+    if (session_.noteChangesSince()) refreshPairsWindow();
 }
 
-void WindowOverlay::markSaved(const QString& path) {
-    session_.markSaved(path, Points.revision, Lines.revision);
-    updateModifiedMark();
-    updateTitle();
+document::SessionHost::Work WindowOverlay::work() const {
+    return {Points.revision, Lines.revision, Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1)};
 }
 
-bool WindowOverlay::hasWorkToLose() const {
-    return session_.workToLose(Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1));
-}
-
-void WindowOverlay::updateModifiedMark() { setWindowModified(hasWorkToLose()); }
-
-void WindowOverlay::updateTitle() {
+void WindowOverlay::sessionChanged() {
     // The alignment's name first, the program's window name after it; [*] is where the platform
     // puts its unsaved-changes mark.
-    const QString name = session_.name();
-    setWindowTitle(name + QStringLiteral("[*] — Vuviziv"));
+    setWindowTitle(session_.name() + QStringLiteral("[*] — Vuviziv"));
+    setWindowModified(session_.workToLose());
 }
 
 void WindowOverlay::updateCanvasTips() {

@@ -7,6 +7,10 @@
 #include "geometry/Transform.h"
 #include "workspace/WindowOverlay.h"
 
+geometry::SharedMapping WindowOverlay::transform() const {
+    return geometry::MappingOf(EFvalue);
+}
+
 void WindowOverlay::ShiftPoint(double& x, double& y, int side, bool apply) const {
     geometry::AnyShift(EFvalue, x, y, side, apply);
 }

@@ -10,7 +10,7 @@
 // The canvases' mouse events: the rules live in the canvas tools; here their outcome is shown.
 
 interaction::Context WindowOverlay::canvasContext() const {
-    return interaction::Context{TP->currentIndex(), CanvasSize, EFvalue, CBreversed->isChecked(),
+    return interaction::Context{TP->currentIndex(), CanvasSize, transform(), CBreversed->isChecked(),
                                 menuBar_->checked("ImageAutoFit")};
 }
 

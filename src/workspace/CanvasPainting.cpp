@@ -20,7 +20,7 @@ void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
 void WindowOverlay::PaintCanvasDirectly(int side, framework::Graphics& g) const { render::PaintCanvas(g, sceneOf(side)); }
 
 render::LinesKey WindowOverlay::linesKey(int side) const {
-    return render::LinesKey{compositors_[side].revision(), Lines.revision, Lines.BRCount, EFvalue,
+    return render::LinesKey{compositors_[side].revision(), Lines.revision, Lines.BRCount, transform(),
                             PenSize,                   NotSmoothLines, CanvasSize};
 }
 
@@ -39,7 +39,7 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.background = &CVbackground[side];
     scene.pairs = Points.view();
     scene.lines = {Lines.segments(0), Lines.segments(1)};
-    scene.parameters = EFvalue;
+    scene.mapping = transform();
     scene.sideColors = {BRcolors[0], BRcolors[1]};
     scene.canvasSize = CanvasSize;
     scene.markerRadius = Tools.pointTool.PointsCircleSize;
@@ -71,13 +71,13 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
 }
 
 void WindowOverlay::DrawLinesBR(framework::Graphics& g, int c, bool apply) {
-    const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
-    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? &terms : nullptr, lineStyle(c));
+    const geometry::SharedMapping mapping = transform();
+    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? mapping.get() : nullptr, lineStyle(c));
 }
 
 void WindowOverlay::DrawOneBR(framework::Graphics& g, int c, bool apply, int n) {
-    const geometry::TransformTerms terms = geometry::TransformTerms::From(EFvalue.data());
-    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? &terms : nullptr, lineStyle(c));
+    const geometry::SharedMapping mapping = transform();
+    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? mapping.get() : nullptr, lineStyle(c));
 }
 
 render::LineStyle WindowOverlay::lineStyle(int c) const {
@@ -95,6 +95,6 @@ void WindowOverlay::DrawBackground(int side) {
         const render::KeptImage& image = BRpictures[side][POPbr[side]->currentIndex()];
         shown = {image.picture.isNull() ? nullptr : &image.picture.image(), image.width, image.height};
     }
-    compositors_[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), EFvalue,
+    compositors_[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), *transform(),
                                          keepCanvasPictures);
 }

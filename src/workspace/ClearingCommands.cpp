@@ -49,8 +49,8 @@ void WindowOverlay::_FileNewEraseAll_Action() {
     ResetParameters();
     TP->setCurrentIndex(0);
     // A new, empty alignment: nothing in it to save, nothing to undo.
-    markSaved(QString());
+    session_.markSaved(QString());
     editing_.select(-1, Points);
     resetPairHistory();
-    scheduleRecoveryWrite();
+    session_.scheduleRecoveryWrite();
 }

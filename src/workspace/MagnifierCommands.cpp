@@ -76,9 +76,8 @@ void WindowOverlay::updateMagnifier() {
         const int side = hovered_.side;
         x[side] = hovered_.x, y[side] = hovered_.y;
         double ox = x[side], oy = y[side];
-        ShiftPoint(ox, oy, side, true);
+        at = {true, transform()->map(ox, oy, side)};
         x[1 - side] = ox, y[1 - side] = oy;
-        at = {true, true};
     }
     const char* names[2] = {"Blue", "Red"};
     for (int side = 0; side < 2; ++side) {
@@ -137,7 +136,8 @@ bool WindowOverlay::snapPartner(int side, int pair, bool throughOthers) {
     request.pointY = frames[anchor].pixelY(Points.PointBRy[anchor][pair]);
     request.partnerX = frames[refined].pixelX(Points.PointBRx[refined][pair]);
     request.partnerY = frames[refined].pixelY(Points.PointBRy[refined][pair]);
-    request.placedToPartner = geometry::PixelAffine(EFvalue, anchor, frames[anchor], frames[refined]);
+    request.placedToPartner = geometry::LocalPixelAffine(*transform(), anchor, frames[anchor], frames[refined],
+                                                         request.pointX, request.pointY);
     if (throughOthers) {
         // Matched again through the affine fit of the other used pairs (the fit of all of them
         // would bend towards this pair's own point); the search starts where that fit puts the

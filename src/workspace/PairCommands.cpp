@@ -37,7 +37,7 @@ analysis::FitReport WindowOverlay::fitReport() const {
     input.pairs = Points.view();
     input.used = {usedArray.get(), static_cast<std::size_t>(n)};
     input.needsAttention = {attentionArray.get(), static_cast<std::size_t>(n)};
-    input.parameters = EFvalue;
+    input.mapping = transform();
     input.canvasSize = CanvasSize;
     input.frames = shownFrames();
     return analysis::Analyse(input);

@@ -30,7 +30,6 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());
-    updateTitle();
     content_ = new framework::PaintedPanel(this);
     content_->onPaint = [this](framework::Graphics& g) { Event_Paint(g); };
     setCentralWidget(content_);
@@ -41,7 +40,7 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     AddMenuHandlers();
     Event_Open();
     updateCanvasTips();
-    markSaved(QString());
+    session_.markSaved(QString());
     resetPairHistory();
     qApp->installEventFilter(this);  // the blink key, whichever control has the focus
 }

@@ -56,7 +56,7 @@ class QTabWidget;
 
 // The main window: it holds the whole workspace (images, alignment points, lines, parameters,
 // display size) and every handler of the program's commands and controls.
-class WindowOverlay : public QMainWindow {
+class WindowOverlay : public QMainWindow, private document::SessionHost {
     Q_OBJECT
 public:
     static constexpr int MaxSegmentIndex = interaction::LineStore::MaxSegmentIndex;
@@ -128,6 +128,8 @@ public:
 
     // ---- Transform and fitting ----
     void ShiftPoint(double& x, double& y, int side, bool apply) const;
+    // The current transform, as everything beyond the Parts' own routines maps points through it.
+    geometry::SharedMapping transform() const;
     void FindAlignment();
 
     // ---- Images and rendering ----
@@ -175,37 +177,21 @@ public:
     // ---- The alignment as a document ----
     // The workspace as an alignment file records it, and the workspace made to show one (its
     // images already loaded, in the order of its records).
-    document::Alignment currentAlignment() const;
+    document::Alignment currentAlignment() const override;
     void applyAlignment(const document::Alignment& alignment,
                         std::array<std::vector<render::KeptImage>, 2> images);
-    // Opens an alignment file as File › Open Alignment does: a file that cannot be read is refused
-    // with a message and the workspace left as it was; images that are missing or changed are
-    // asked about. True when it was opened.
-    bool openAlignment(const QString& path);
-    // Saves to the current file, or asks for one first (always when `askName`). True when saved.
-    bool saveAlignment(bool askName);
-    // Before unsaved pairs or lines are discarded: asks to save them. False: the user cancelled.
-    bool mayDiscardChanges();
     // Loads image files onto a side exactly as a drop does.
     void openImageFiles(int side, const QStringList& paths);
     void importPoints(const QString& path);
     void exportPoints(const QString& path, bool gcpLayout);
-    const QString& alignmentPath() const { return session_.path(); }
-    bool hasUnsavedChanges() const { return session_.unsaved(); }
+    // The file, its unsaved changes, opening and saving it, and its recovery file.
+    document::AlignmentSession& session() { return session_; }
     // Called after every change of pairs, lines, parameters or images.
     void noteChange();
 
-    // ---- Recovery after a crash ----
-    // Starts keeping this session's recovery file in `store`'s folder, and offers to restore one
-    // that an ended session left there.
+    // Starts keeping a recovery file in `store`'s folder (offering back one an ended session
+    // left there); one that cannot be kept is told of.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
-    document::RecoveryStore* recoveryStore() const { return session_.recoveryStore(); }
-    // Writes the pending recovery snapshot now and waits for it (tests, benchmarks).
-    void writeRecoveryNow();
-    // A clean end: the recovery file goes.
-    void endRecovery();
-    // After a save: the recovery file goes until the next change, the session keeps its lock.
-    void clearRecovery();
 
     // ---- Pairs: their figures, the pairs table, undo and redo ----
     // The figures of the current pairs under the current transform.
@@ -312,13 +298,8 @@ private:
     framework::PaintedPanel* content_ = nullptr;
     std::unique_ptr<framework::MenuBar> menuBar_;
 
-    void updateTitle();
     // A parameter field shows a refused value (pink, its tooltip saying so), or not.
     void showFieldRefused(int index, bool refused);
-    // What closing asks about, and the title's mark shows (the session's rule).
-    bool hasWorkToLose() const;
-    void updateModifiedMark();
-    void markSaved(const QString& path);
     // Tooltips that say how to fill an empty canvas.
     void updateCanvasTips();
     // Checks the models' revisions after a canvas event: pairs or lines that changed are noted.
@@ -332,8 +313,15 @@ private:
     // Loads the images an alignment names; false when the user cancelled.
     bool loadAlignmentImages(const document::Alignment& alignment, const QString& alignmentFile,
                              document::Alignment& kept, std::array<std::vector<render::KeptImage>, 2>& images);
-    void offerRecovery();
-    void scheduleRecoveryWrite();
+    // What the alignment session asks of the window.
+    std::optional<document::Alignment> showAlignment(const document::Alignment& alignment, const QString& file) override;
+    Work work() const override;
+    void sessionChanged() override;
+    QString chooseSaveName(const QString& suggested) override;
+    bool confirmReplace(const QString& path) override;
+    SaveAnswer askToSaveChanges(const QString& name) override;
+    RestoreAnswer askToRestore(const QDateTime& written, const QString& contents) override;
+    void tell(const QString& message) override;
 
     interaction::PairSnapshot pairSnapshot() const;
     // Writes a parameter vector into EFvalue and the fields (their timers not started) and
@@ -374,7 +362,6 @@ private:
     render::LinesKey linesKey(int side) const;
     // Brings both line pictures up to date, the two drawn anew at once on two threads.
     void updateLineLayers();
-    document::AlignmentSession session_;  // the file, unsaved changes, the recovery file
+    document::AlignmentSession session_{*this};  // the file, unsaved changes, the recovery file
     framework::TransientNotice* notice_ = nullptr;
-    framework::Timer recoveryTimer_;
 };

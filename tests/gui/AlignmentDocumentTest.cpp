@@ -84,7 +84,7 @@ TEST_F(AlignmentDocument, ReopeningRestoresTheFieldsAndThePixelsOfBothCanvases) 
     buildWork(*window);
     ASSERT_EQ(window->CanvasSize, 512);
     platform->saveNames = {file("work")};
-    ASSERT_TRUE(window->saveAlignment(false));
+    ASSERT_TRUE(window->session().save(false));
     EXPECT_TRUE(QFile::exists(file("work.tessaro")));  // the suffix added
     EXPECT_EQ(window->windowTitle(), "work.tessaro[*] — Vuviziv");
     EXPECT_FALSE(window->isWindowModified());
@@ -94,7 +94,7 @@ TEST_F(AlignmentDocument, ReopeningRestoresTheFieldsAndThePixelsOfBothCanvases) 
     otherPlatform->screenWidth = 800;  // opens at 256: the file sets the size
     WindowOverlay reopened;
     reopened.show();
-    ASSERT_TRUE(reopened.openAlignment(file("work.tessaro")));
+    ASSERT_TRUE(reopened.session().open(file("work.tessaro")));
     EXPECT_TRUE(otherPlatform->messages.isEmpty()) << otherPlatform->messages.join("\n").toStdString();
     EXPECT_TRUE(otherPlatform->questions.isEmpty());
     EXPECT_EQ(FieldTexts(reopened), FieldTexts(*window));
@@ -114,7 +114,7 @@ TEST_F(AlignmentDocument, ABrokenFileIsRefusedNamingItAndTheWorkspaceStaysAsItWa
     open();
     buildWork(*window);
     platform->saveNames = {file("good.tessaro")};
-    ASSERT_TRUE(window->saveAlignment(false));
+    ASSERT_TRUE(window->session().save(false));
     click(*window, 0, 30, 30);  // unsaved work on top
     const document::Alignment before = window->currentAlignment();
     const QString title = window->windowTitle();
@@ -144,7 +144,7 @@ TEST_F(AlignmentDocument, ABrokenFileIsRefusedNamingItAndTheWorkspaceStaysAsItWa
         const QString path = c.name == std::string("folder") ? file("folder.tessaro") : file(QString(c.name) + ".tessaro");
         if (!c.content.isEmpty()) fixtures::WriteFile(path, c.content);
         platform->messages.clear();
-        EXPECT_FALSE(window->openAlignment(path)) << c.name;
+        EXPECT_FALSE(window->session().open(path)) << c.name;
         ASSERT_EQ(platform->messages.size(), 1) << c.name;
         EXPECT_TRUE(platform->messages[0].contains(QDir::toNativeSeparators(path))) << c.name;
         EXPECT_TRUE(platform->messages[0].contains(QString::fromUtf8(c.says)))
@@ -159,7 +159,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
     open();
     buildWork(*window);
     platform->saveNames = {file("a.tessaro")};
-    ASSERT_TRUE(window->saveAlignment(false));
+    ASSERT_TRUE(window->session().save(false));
     const document::Alignment saved = window->currentAlignment();
 
     // Moved together with the alignment: found by the relative path, nothing asked.
@@ -171,7 +171,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
     {
         ScopedFakePlatform fake;
         WindowOverlay w;
-        ASSERT_TRUE(w.openAlignment(moved.filePath("a.tessaro")));
+        ASSERT_TRUE(w.session().open(moved.filePath("a.tessaro")));
         EXPECT_TRUE(fake->questions.isEmpty());
         EXPECT_EQ(w.BRpictures[0][0].path, moved.filePath("blue.png"));
         EXPECT_TRUE(w.currentAlignment().pointX == saved.pointX);
@@ -183,7 +183,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
         ScopedFakePlatform fake;
         WindowOverlay w;
         fake->answers = {2};
-        EXPECT_FALSE(w.openAlignment(file("a.tessaro")));
+        EXPECT_FALSE(w.session().open(file("a.tessaro")));
         ASSERT_EQ(fake->questions.size(), 1);
         EXPECT_EQ(fake->questions[0], "The red image “red.png” cannot be found.");
         EXPECT_EQ(fake->questionButtons[0], (QStringList{"Locate…", "Go On Without It", "Cancel"}));
@@ -191,7 +191,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
         EXPECT_EQ(w.Points.upperBound(), -1);
 
         fake->answers = {1};
-        ASSERT_TRUE(w.openAlignment(file("a.tessaro")));
+        ASSERT_TRUE(w.session().open(file("a.tessaro")));
         EXPECT_EQ(w.BRpcount[0], 1);
         EXPECT_EQ(w.BRpcount[1], 1);
         EXPECT_EQ(w.POPbr[1]->currentText(), "red2.png");
@@ -207,7 +207,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
         WindowOverlay w;
         fake->answers = {0};
         fake->openNames = {file("elsewhere.png")};
-        ASSERT_TRUE(w.openAlignment(file("a.tessaro")));
+        ASSERT_TRUE(w.session().open(file("a.tessaro")));
         ASSERT_EQ(fake->questions.size(), 1);
         EXPECT_EQ(fake->questions[0], "The red image “red.png” has changed since the alignment was saved.");
         EXPECT_EQ(w.BRpictures[1][0].path, file("elsewhere.png"));
@@ -220,7 +220,7 @@ TEST_F(AlignmentDocument, UnsavedPairsOrLinesAreAskedAboutBeforeTheyAreLost) {
     // Nothing to lose: nothing asked, the window closes, and the title carries no mark.
     window->openImageFiles(0, {file("blue.png")});
     window->openImageFiles(1, {file("red.png")});
-    EXPECT_TRUE(window->mayDiscardChanges());
+    EXPECT_TRUE(window->session().mayDiscardChanges());
     EXPECT_TRUE(platform->saveQuestions.isEmpty());
     EXPECT_FALSE(window->isWindowModified());
 
@@ -240,15 +240,15 @@ TEST_F(AlignmentDocument, UnsavedPairsOrLinesAreAskedAboutBeforeTheyAreLost) {
     // Save asks for a name, saves, and then nothing is left to ask about.
     platform->saveAnswer = framework::SaveChoice::Save;
     platform->saveNames = {file("kept.tessaro")};
-    EXPECT_TRUE(window->mayDiscardChanges());
+    EXPECT_TRUE(window->session().mayDiscardChanges());
     EXPECT_TRUE(QFile::exists(file("kept.tessaro")));
-    EXPECT_TRUE(window->mayDiscardChanges());
+    EXPECT_TRUE(window->session().mayDiscardChanges());
     EXPECT_EQ(platform->saveQuestions.size(), 3);
 
     // Lines alone count as well; Discard lets them go.
     stroke(*window, 1, {{10, 10}, {20, 20}});
     platform->saveAnswer = framework::SaveChoice::Discard;
-    EXPECT_TRUE(window->mayDiscardChanges());
+    EXPECT_TRUE(window->session().mayDiscardChanges());
     EXPECT_EQ(platform->saveQuestions.size(), 4);
     EXPECT_EQ(window->windowTitle(), "kept.tessaro[*] — Vuviziv");
 
@@ -265,12 +265,12 @@ TEST_F(AlignmentDocument, AFailedSaveSaysWhereAndWhy) {
     open();
     click(*window, 0, 40, 40);
     platform->saveNames = {"/proc/tessaro-test/a.tessaro"};
-    EXPECT_FALSE(window->saveAlignment(false));
+    EXPECT_FALSE(window->session().save(false));
     ASSERT_EQ(platform->messages.size(), 1);
     EXPECT_TRUE(platform->messages[0].startsWith("The alignment could not be saved as “/proc/tessaro-test/a.tessaro”: "))
         << platform->messages[0].toStdString();
     EXPECT_TRUE(window->isWindowModified());
-    EXPECT_TRUE(window->alignmentPath().isEmpty());
+    EXPECT_TRUE(window->session().path().isEmpty());
 }
 
 TEST_F(AlignmentDocument, PointsExportedAndImportedComeBackBitForBitAndFit) {
@@ -335,9 +335,9 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
     first->openImageFiles(0, {file("blue.png")});
     for (int k = 0; k < 4; ++k) click(*first, k % 2, 33 + 41 * k, 17 + 53 * k);
     stroke(*first, 0, {{5, 5}, {60, 90}});
-    first->writeRecoveryNow();
+    first->session().writeRecoveryNow();
     ASSERT_EQ(files().size(), 1);
-    const document::DecodedAlignment written = document::ReadAlignmentFile(first->recoveryStore()->path());
+    const document::DecodedAlignment written = document::ReadAlignmentFile(first->session().recoveryStore()->path());
     ASSERT_TRUE(written.alignment);
     EXPECT_EQ(written.alignment->pairCount(), 4);
     const document::Alignment work = first->currentAlignment();
@@ -347,7 +347,7 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
         ScopedFakePlatform fake;
         auto second = session(*fake);
         EXPECT_TRUE(fake->questions.isEmpty());
-        EXPECT_NE(second->recoveryStore()->path(), first->recoveryStore()->path());
+        EXPECT_NE(second->session().recoveryStore()->path(), first->session().recoveryStore()->path());
     }
     // The first session ends without a clean quit (its lock goes, its file stays).
     first.reset();
@@ -371,23 +371,23 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
     EXPECT_EQ(locks().size(), 1);    // its own
 
     // A clean end removes this session's file.
-    restored->writeRecoveryNow();
+    restored->session().writeRecoveryNow();
     EXPECT_EQ(files().size(), 1);
-    restored->endRecovery();
+    restored->session().endRecovery();
     EXPECT_TRUE(files().isEmpty());
 }
 
 TEST_F(Recovery, DiscardRemovesTheFileAndDismissingKeepsIt) {
     auto first = session(*platform);
     click(*first, 0, 50, 50);
-    first->writeRecoveryNow();
+    first->session().writeRecoveryNow();
     first.reset();
 
     {
         ScopedFakePlatform fake;
         auto later = session(*fake, {-1});  // dismissed: asked again next time
         EXPECT_EQ(later->Points.upperBound(), -1);
-        later->endRecovery();
+        later->session().endRecovery();
     }
     EXPECT_EQ(files().size(), 1);
     ScopedFakePlatform fake;
@@ -447,7 +447,7 @@ TEST_F(AlignmentDocument, ANameCompletedWithItsSuffixIsAskedAboutBeforeAFileIsRe
     fixtures::WriteFile(file("work.tessaro"), "precious");
     platform->saveNames = {file("work")};
     platform->answers = {0};  // Cancel
-    EXPECT_FALSE(window->saveAlignment(true));
+    EXPECT_FALSE(window->session().save(true));
     ASSERT_EQ(platform->questions.size(), 1);
     EXPECT_EQ(platform->questions[0], "“work.tessaro” already exists. Do you want to replace it?");
     QFile kept(file("work.tessaro"));
@@ -457,11 +457,11 @@ TEST_F(AlignmentDocument, ANameCompletedWithItsSuffixIsAskedAboutBeforeAFileIsRe
 
     platform->saveNames = {file("work")};
     platform->answers = {1};  // Replace
-    EXPECT_TRUE(window->saveAlignment(true));
+    EXPECT_TRUE(window->session().save(true));
     EXPECT_TRUE(document::ReadAlignmentFile(file("work.tessaro")).alignment);
 
     platform->saveNames = {file("fresh")};  // no such file: nothing to ask
-    EXPECT_TRUE(window->saveAlignment(true));
+    EXPECT_TRUE(window->session().save(true));
     EXPECT_EQ(platform->questions.size(), 2);
     EXPECT_TRUE(QFile::exists(file("fresh.tessaro")));
 }
@@ -475,24 +475,24 @@ TEST_F(Recovery, RestoredWorkKeepsItsNameAndUnreadableFilesAreKeptAside) {
     first->openImageFiles(1, {file("red2.png")});
     click(*first, 0, 50, 50);
     platform->saveNames = {file("named.tessaro")};
-    ASSERT_TRUE(first->saveAlignment(false));
-    first->writeRecoveryNow();
+    ASSERT_TRUE(first->session().save(false));
+    first->session().writeRecoveryNow();
     EXPECT_TRUE(files().isEmpty()) << "a save leaves nothing to offer back";
     first->POPbr[1]->setCurrentIndex(0);
     first->POPbr_Change(1);
-    EXPECT_TRUE(first->hasUnsavedChanges()) << "another image picked is a change";
-    first->writeRecoveryNow();
+    EXPECT_TRUE(first->session().unsaved()) << "another image picked is a change";
+    first->session().writeRecoveryNow();
     EXPECT_EQ(files().size(), 1);
     first.reset();
 
     {
         ScopedFakePlatform fake;
         auto restored = session(*fake, {0});
-        EXPECT_EQ(restored->alignmentPath(), file("named.tessaro"));
+        EXPECT_EQ(restored->session().path(), file("named.tessaro"));
         EXPECT_EQ(restored->windowTitle(), "named.tessaro[*] — Vuviziv");
         EXPECT_EQ(restored->POPbr[1]->currentIndex(), 0);
-        EXPECT_TRUE(restored->hasUnsavedChanges());
-        restored->endRecovery();
+        EXPECT_TRUE(restored->session().unsaved());
+        restored->session().endRecovery();
     }
 
     // Unreadable files: a newer version's, one with bytes appended, one cut short.
@@ -510,7 +510,7 @@ TEST_F(Recovery, RestoredWorkKeepsItsNameAndUnreadableFilesAreKeptAside) {
         EXPECT_TRUE(QFile::exists(state.filePath("unreadable-recovery-damaged.tessaro")));
         EXPECT_TRUE(files().filter(QRegularExpression("^recovery-")).isEmpty());
         QFile::remove(state.filePath("unreadable-recovery-damaged.tessaro"));
-        later->endRecovery();
+        later->session().endRecovery();
     }
 }
 
@@ -521,5 +521,5 @@ TEST_F(Recovery, AFolderWhereNothingCanBeWrittenIsSaidInTheWindow) {
     QApplication::processEvents();
     ASSERT_EQ(platform->messages.size(), 1);
     EXPECT_TRUE(platform->messages[0].startsWith("Tessaro cannot keep a recovery file in")) << platform->messages[0].toStdString();
-    EXPECT_EQ(w->recoveryStore(), nullptr);
+    EXPECT_EQ(w->session().recoveryStore(), nullptr);
 }

@@ -31,15 +31,15 @@ TEST(CanvasCompositor, KeptPicturesGiveThePixelsOfAWholeComposition) {
             wholeBackground = framework::Picture(step.size, step.size);
         }
         const render::CanvasCompositor::Shown shown{step.image, 300, 180};
-        kept.composeBackground(keptBackground, 1, true, shown, step.size, 1.0, parameters, true);
-        whole.composeBackground(wholeBackground, 1, true, shown, step.size, 1.0, parameters, false);
+        kept.composeBackground(keptBackground, 1, true, shown, step.size, 1.0, geometry::ParameterMapping(parameters), true);
+        whole.composeBackground(wholeBackground, 1, true, shown, step.size, 1.0, geometry::ParameterMapping(parameters), false);
         EXPECT_EQ(keptBackground.image(), wholeBackground.image()) << step.name;
         EXPECT_EQ(kept.revision(), ++revision) << step.name;
         ASSERT_NE(kept.imageShown(), nullptr);
         EXPECT_DOUBLE_EQ(kept.imageAt().top(), 60.0 / 300 * step.size) << "placed where the mapping puts it";
     }
     // No image: a white square with the grey outline, nothing shown to overlay.
-    kept.composeBackground(keptBackground, 1, false, {}, 512, 1.0, parameters, true);
+    kept.composeBackground(keptBackground, 1, false, {}, 512, 1.0, geometry::ParameterMapping(parameters), true);
     EXPECT_EQ(kept.imageShown(), nullptr);
     EXPECT_EQ(keptBackground.image().pixel(2, 2), qRgb(255, 255, 255));
 }

@@ -266,7 +266,7 @@ TEST_F(CanvasViews, AMovedOutlineLeavesTheBackgroundOfComposingAnew) {
             render::PixelRect dest = render::FitIntoSquare(image.width, image.height, window->CanvasSize);
             const QImage scaled = image.picture.image().scaled(dest.width, dest.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const render::PlacedRect at = render::ExactPlace(image.width, image.height, window->CanvasSize);
-            render::ComposeBackground(fresh, side, true, &scaled, QRectF(at.left, at.top, at.width, at.height), window->EFvalue);
+            render::ComposeBackground(fresh, side, true, &scaled, QRectF(at.left, at.top, at.width, at.height), *window->transform());
             EXPECT_EQ(window->CVbackground[side].image(), fresh.image()) << c.value << " side " << side;
         }
     }

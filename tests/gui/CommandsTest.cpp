@@ -56,7 +56,7 @@ TEST_F(Commands, CopyInAFocusedFieldCopiesItsSelection) {
 
 TEST_F(Commands, EraseAllCancelledChangesNothing) {
     open();
-    window->Points.add(0, 0.2, 0.3, window->EFvalue);
+    window->Points.add(0, 0.2, 0.3, *window->transform());
     window->Lines.append(1, {0.1, 0.1, 0.1, 0.1, 1.0});
     window->EF[0]->setText("3");
     window->EFtimer_Action(0);

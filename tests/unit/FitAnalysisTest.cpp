@@ -64,7 +64,7 @@ TEST(FitAnalysis, ResidualsRmsMeanErrorAndLeaveOneOutAgreeWithADirectComputation
         analysis::AnalysisInput in;
         in.pairs = p.view();
         in.used = {usedFlags.get(), static_cast<std::size_t>(c.pairs)};
-        in.parameters = v;
+        in.mapping = geometry::MappingOf(v);
         in.canvasSize = S;
         in.frames = {geometry::ImageFrame{600, 400}, geometry::ImageFrame{1200, 1600}};
         const analysis::FitReport report = analysis::Analyse(in);
@@ -134,7 +134,7 @@ TEST(FitAnalysis, DescribesKnownTransformsInPlainWords) {
     };
     for (const Case& c : cases) {
         analysis::AnalysisInput in;
-        in.parameters = c.v;
+        in.mapping = geometry::MappingOf(c.v);
         const analysis::TransformSummary t = analysis::Analyse(in).transform;
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(t.matrix[i], c.matrix[i], 1e-9) << c.name << " " << i;
         EXPECT_NEAR(t.rotationDegrees, c.rotation, 1e-9) << c.name;
@@ -191,7 +191,7 @@ TEST(FitAnalysis, SuspectMarksTheWrongPairNotTheIsolatedOne) {
         }
         analysis::AnalysisInput in;
         in.pairs = p.view();
-        in.parameters = v;
+        in.mapping = geometry::MappingOf(v);
         in.canvasSize = S;
         const analysis::FitReport report = analysis::Analyse(in);
         for (std::size_t k = 0; k < c.pairs.size(); ++k)

@@ -16,7 +16,9 @@ TEST(GhostPointer, FollowsThroughTheTransformOnePixelUpAndLeftAndErasesTheOldBlo
     Context context;
     context.mode = interaction::Navigate;
     context.canvasSize = 512;
-    context.parameters[geometry::OffsetV] = 10;  // the red image sits a tenth further right
+    geometry::ParameterVector v = geometry::DefaultParameters;
+    v[geometry::OffsetV] = 10;  // the red image sits a tenth further right
+    context.mapping = geometry::MappingOf(v);
 
     const Outcome first = tools.mouseMove(0, 100, 200, context);
     ASSERT_TRUE(first.restore && first.ghost);
@@ -24,7 +26,7 @@ TEST(GhostPointer, FollowsThroughTheTransformOnePixelUpAndLeftAndErasesTheOldBlo
     EXPECT_EQ(first.restore->left, 0);  // the first restore is at (0, 0)
     EXPECT_EQ(first.restore->top, 0);
     double x = 100 / 512.0, y = 200 / 512.0;
-    geometry::AnyShift(context.parameters, x, y, 0, true);
+    geometry::AnyShift(v, x, y, 0, true);
     EXPECT_EQ(first.ghost->side, 1);
     EXPECT_EQ(first.ghost->left, static_cast<int>(x * 512 - 1.0));
     EXPECT_EQ(first.ghost->top, 199);

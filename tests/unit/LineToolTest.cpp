@@ -49,13 +49,15 @@ TEST_F(LineToolTest, PressWithoutMovementLeavesAOnePointStrokeThatUndoRemoves) {
 
 TEST_F(LineToolTest, ReversedDrawingIsAnchoredInTheOtherImageAtMappedPositions) {
     context.drawReversed = true;
-    context.parameters[geometry::RRotate] = 30;
+    geometry::ParameterVector v = geometry::DefaultParameters;
+    v[geometry::RRotate] = 30;
+    context.mapping = geometry::MappingOf(v);
     stroke(0, {{10, 20}, {30, 40}});
     EXPECT_EQ(lines.BRCount[0], -1);
     ASSERT_EQ(lines.BRCount[1], 1);
     double x1 = 10 / 256.0, y1 = 20 / 256.0, x2 = 30 / 256.0, y2 = 40 / 256.0;
-    geometry::AnyShift(context.parameters, x1, y1, 0, true);
-    geometry::AnyShift(context.parameters, x2, y2, 0, true);
+    geometry::AnyShift(v, x1, y1, 0, true);
+    geometry::AnyShift(v, x2, y2, 0, true);
     EXPECT_EQ(lines.BRLines[1][0], (geometry::Segment{x1, y1, x1, y1, 1.0}));
     EXPECT_EQ(lines.BRLines[1][1], (geometry::Segment{x1, y1, x2, y2, 0.0}));
 }

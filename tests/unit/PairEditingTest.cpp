@@ -40,8 +40,8 @@ TEST(PairEditing, StepsAreRecordedOnlyWhenSomethingChangedAndUndoTakesAPendingCh
 
 TEST(PairEditing, TheSelectionNamesOnlyAPairThatExists) {
     interaction::AlignmentPoints points;
-    points.add(0, 0.2, 0.2, geometry::DefaultParameters);
-    points.add(0, 0.4, 0.4, geometry::DefaultParameters);
+    points.add(0, 0.2, 0.2, *geometry::IdentityMapping());
+    points.add(0, 0.4, 0.4, *geometry::IdentityMapping());
     interaction::PairEditing editing;
     editing.select(1, points);
     EXPECT_EQ(editing.selected(), 1);

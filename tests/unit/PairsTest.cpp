@@ -25,7 +25,7 @@ TEST(Pairs, APartnerTheTransformPutsOutsideOrNowhereIsPlacedInsideAndMarked) {
         interaction::AlignmentPoints points;
         geometry::ParameterVector v = geometry::DefaultParameters;
         v[c.parameter] = c.value;
-        const int k = points.add(0, 0.3, 0.5, v);
+        const int k = points.add(0, 0.3, 0.5, geometry::ParameterMapping(v));
         EXPECT_DOUBLE_EQ(points.PointBRx[1][k], c.partnerX) << c.name;
         EXPECT_DOUBLE_EQ(points.PointBRy[1][k], c.partnerY) << c.name;
         const bool placed = std::string(c.name) != "inside";
@@ -40,7 +40,7 @@ TEST(Pairs, APartnerTheTransformPutsOutsideOrNowhereIsPlacedInsideAndMarked) {
 
 TEST(Pairs, UsedPairsAreThoseTakingPartInTheFit) {
     interaction::AlignmentPoints points;
-    for (int k = 0; k < 4; ++k) points.add(0, 0.1 * k, 0.2, geometry::DefaultParameters);
+    for (int k = 0; k < 4; ++k) points.add(0, 0.1 * k, 0.2, *geometry::IdentityMapping());
     points.setUsed(1, false);
     points.setUsed(9, false);  // no such pair: nothing happens
     EXPECT_EQ(points.usedCount(), 3);

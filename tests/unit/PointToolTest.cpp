@@ -31,9 +31,10 @@ protected:
 }  // namespace
 
 TEST_F(PointToolTest, FirstPressAddsPairZeroWithItsPartnerMappedThroughTheTransform) {
-    context.parameters = geometry::DefaultParameters;
-    context.parameters[geometry::BRotate] = 10;
-    context.parameters[geometry::OffsetV] = 5;
+    geometry::ParameterVector v = geometry::DefaultParameters;
+    v[geometry::BRotate] = 10;
+    v[geometry::OffsetV] = 5;
+    context.mapping = geometry::MappingOf(v);
     const Outcome outcome = tools.mouseDown(1, 64, 192, context);
 
     EXPECT_TRUE(outcome.takesPress);
@@ -44,7 +45,7 @@ TEST_F(PointToolTest, FirstPressAddsPairZeroWithItsPartnerMappedThroughTheTransf
     EXPECT_EQ(points.PointBRx[1][0], 64.5 / 256);
     EXPECT_EQ(points.PointBRy[1][0], 192.5 / 256);
     double x = 64.5 / 256, y = 192.5 / 256;
-    geometry::AnyShift(context.parameters, x, y, 1, true);
+    geometry::AnyShift(v, x, y, 1, true);
     EXPECT_EQ(points.PointBRx[0][0], x);
     EXPECT_EQ(points.PointBRy[0][0], y);
     EXPECT_NE(x, 64.5 / 256);

@@ -1,0 +1,25 @@
+#include "geometry/Mapping.h"
+
+namespace geometry {
+
+std::array<double, 6> LocalPixelAffine(const Mapping& mapping, int from, const ImageFrame& in, const ImageFrame& out,
+                                       double x, double y) {
+    if (const auto affine = mapping.affine(from, in, out)) return *affine;
+    // Central differences a pixel either side: the map's derivative at the point.
+    auto at = [&](double px, double py) {
+        double fx = in.fractionX(px), fy = in.fractionY(py);
+        mapping.map(fx, fy, from);
+        return std::array<double, 2>{out.pixelX(fx), out.pixelY(fy)};
+    };
+    const auto centre = at(x, y), right = at(x + 1, y), left = at(x - 1, y), down = at(x, y + 1), up = at(x, y - 1);
+    const double a = (right[0] - left[0]) / 2, b = (down[0] - up[0]) / 2;
+    const double c = (right[1] - left[1]) / 2, d = (down[1] - up[1]) / 2;
+    return {a, b, centre[0] - a * x - b * y, c, d, centre[1] - c * x - d * y};
+}
+
+const SharedMapping& IdentityMapping() {
+    static const SharedMapping identity = MappingOf(DefaultParameters);
+    return identity;
+}
+
+}  // namespace geometry
