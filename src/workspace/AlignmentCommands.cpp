@@ -181,14 +181,6 @@ void WindowOverlay::importPoints(const QString& path) {
     afterPairEdit();
 }
 
-document::StoredOrientations WindowOverlay::storedOrientations() const {
-    document::StoredOrientations stored;
-    for (int side = 0; side < 2; ++side)
-        if (const render::KeptImage* image = shownImage(side))
-            stored[side] = image->orientation.after(render::CameraOrientation(image->path));
-    return stored;
-}
-
 void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
     const auto frames = shownFrames();
     if (gcpLayout && !(frames[0].valid() && frames[1].valid())) {

@@ -11,7 +11,7 @@
 #include "workspace/WindowOverlay.h"
 
 // The workspace as a document: what an alignment file records of it, and the workspace made to
-// show what a file records; the unsaved-changes state and the title that shows it.
+// show what a file records.
 
 document::Alignment WindowOverlay::currentAlignment() const {
     document::Alignment a;
@@ -103,30 +103,3 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     refreshPairsWindow();
 }
 
-void WindowOverlay::noteChange() {
-    session_.noteChange();
-    refreshPairsWindow();
-}
-
-void WindowOverlay::noteModelChanges() {
-    if (session_.noteChangesSince()) refreshPairsWindow();
-}
-
-document::SessionHost::Work WindowOverlay::work() const {
-    return {Points.revision, Lines.revision, Points.upperBound() >= 0 || Lines.hasLines(0) || Lines.hasLines(1)};
-}
-
-void WindowOverlay::sessionChanged() {
-    // The alignment's name first, the program's window name after it; [*] is where the platform
-    // puts its unsaved-changes mark.
-    setWindowTitle(session_.name() + QStringLiteral("[*] — Vuviziv"));
-    setWindowModified(session_.workToLose());
-}
-
-void WindowOverlay::updateCanvasTips() {
-    for (int side = 0; side < 2; ++side) {
-        const QString tip = side == 0 ? QStringLiteral("Drop the blue image here, or open it with File › Open Blue Image…")
-                                      : QStringLiteral("Drop the red image here, or open it with File › Open Red Image…");
-        CVbr[side]->setToolTip(BRpcount[side] == 0 ? tip : QString());
-    }
-}

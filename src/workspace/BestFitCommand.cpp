@@ -7,14 +7,6 @@
 #include "geometry/Transform.h"
 #include "workspace/WindowOverlay.h"
 
-geometry::SharedMapping WindowOverlay::transform() const {
-    return geometry::MappingOf(EFvalue);
-}
-
-void WindowOverlay::ShiftPoint(double& x, double& y, int side, bool apply) const {
-    geometry::AnyShift(EFvalue, x, y, side, apply);
-}
-
 void WindowOverlay::FindAlignment() {
     // Only the pairs in use take part; their number sets how much of the transform is fitted.
     const interaction::UsedPairs used = Points.usedPairs();

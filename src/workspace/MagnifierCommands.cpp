@@ -11,7 +11,7 @@
 #include "tools/MagnifierWindow.h"
 #include "workspace/WindowOverlay.h"
 
-// The images' own pixels: the magnifier and its sub-pixel moves, and the partner snapped by
+// The images' own pixels: the magnifier opened and its sub-pixel moves, and the partner snapped by
 // correlation. The pixels are read from the original files, not from the canvas's copy.
 
 namespace {
@@ -23,21 +23,6 @@ matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixe
 }
 
 }  // namespace
-
-std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side) {
-    const render::KeptImage* image = shownImage(side);
-    if (!image || image->path.isEmpty()) return nullptr;
-    bool started = false;
-    auto pixels = originals_.of(side, image->path, image->orientation, image->width, image->height, &started);
-    if (started) originalsTimer_.reset();  // the lenses show the pixels once read
-    return pixels;
-}
-
-void WindowOverlay::waitForOriginalPixels() {
-    for (int side = 0; side < 2; ++side) originalPixels(side);
-    originals_.wait();
-    updateMagnifier();
-}
 
 void WindowOverlay::showMagnifier() {
     if (!magnifier_) {
@@ -58,45 +43,6 @@ void WindowOverlay::showMagnifier() {
     magnifier_->show();
     magnifier_->raise();
     updateMagnifier();
-}
-
-void WindowOverlay::updateMagnifier() {
-    if (!magnifier_ || !magnifier_->isVisible()) return;
-    const std::array<geometry::ImageFrame, 2> frames = shownFrames();
-    std::array<double, 2> x{}, y{};
-    std::array<bool, 2> at{false, false};
-    const bool pair = Points.exists(editing_.selected());
-    if (pair) {
-        for (int side = 0; side < 2; ++side) {
-            x[side] = Points.PointBRx[side][editing_.selected()], y[side] = Points.PointBRy[side][editing_.selected()];
-            at[side] = true;
-        }
-    } else if (hovered_.side >= 0) {
-        // The pointer on its canvas, and where the transform puts it on the other.
-        const int side = hovered_.side;
-        x[side] = hovered_.x, y[side] = hovered_.y;
-        double ox = x[side], oy = y[side];
-        at = {true, transform()->map(ox, oy, side)};
-        x[1 - side] = ox, y[1 - side] = oy;
-    }
-    const char* names[2] = {"Blue", "Red"};
-    for (int side = 0; side < 2; ++side) {
-        tools::MagnifierWindow::Target target;
-        const geometry::ImageFrame& frame = frames[side];
-        QString caption = QString::fromLatin1(names[side]);
-        if (at[side] && frame.valid() && std::isfinite(x[side]) && std::isfinite(y[side])) {
-            target.shown = true;
-            target.x = frame.pixelX(x[side]);
-            target.y = frame.pixelY(y[side]);
-            target.pair = pair ? editing_.selected() : -1;
-            caption += QStringLiteral(" — %1, %2 px").arg(target.x, 0, 'f', 2).arg(target.y, 0, 'f', 2);
-            if (pair) caption += QStringLiteral(" (pair %1)").arg(editing_.selected() + 1);
-            const auto pixels = originalPixels(side);
-            if (!pixels && originals_.failed(side)) caption += QStringLiteral(": the original file cannot be read");
-        }
-        target.caption = caption;
-        magnifier_->showTarget(side, target);
-    }
 }
 
 void WindowOverlay::movePointToPixel(int side, int pair, double x, double y, bool final) {

@@ -8,7 +8,7 @@
 #include "workspace/WindowOverlay.h"
 
 // Never losing work: the recovery file the alignment session keeps, told of when it cannot be
-// kept, and the question whether to restore work an ended session left; a clean end.
+// kept, and the question whether to restore work an ended session left; quitting.
 
 void WindowOverlay::startRecovery(std::unique_ptr<document::RecoveryStore> store) {
     const QString folder = store->folder();
@@ -39,14 +39,4 @@ void WindowOverlay::quit() {
     if (!session_.mayDiscardChanges()) return;
     session_.endRecovery();
     QApplication::exit(0);
-}
-
-void WindowOverlay::closeEvent(QCloseEvent* event) {
-    if (!session_.mayDiscardChanges()) {
-        event->ignore();
-        return;
-    }
-    session_.endRecovery();
-    event->accept();
-    Event_Close();
 }

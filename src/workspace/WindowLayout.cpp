@@ -94,3 +94,16 @@ void WindowOverlay::chooseDisplaySize(int size) {
                                  .arg(size).arg(width()).arg(height()),
                              8000);
 }
+
+void WindowOverlay::setContentSize(int width, int height) {
+    content_->setFixedSize(width, height);
+    const int menuHeight = menuBar()->heightForWidth(width) > 0
+                               ? menuBar()->heightForWidth(width)
+                               : menuBar()->sizeHint().height();
+    setFixedSize(width, height + menuHeight);
+    Layout();
+}
+
+int WindowOverlay::contentWidth() const { return content_->width(); }
+
+int WindowOverlay::contentHeight() const { return content_->height(); }

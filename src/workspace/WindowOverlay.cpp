@@ -51,18 +51,6 @@ WindowOverlay::~WindowOverlay() {
     exportJob_.collect();
 }
 
-int WindowOverlay::contentWidth() const { return content_->width(); }
-int WindowOverlay::contentHeight() const { return content_->height(); }
-
-void WindowOverlay::setContentSize(int width, int height) {
-    content_->setFixedSize(width, height);
-    const int menuHeight = menuBar()->heightForWidth(width) > 0
-                               ? menuBar()->heightForWidth(width)
-                               : menuBar()->sizeHint().height();
-    setFixedSize(width, height + menuHeight);
-    Layout();
-}
-
 void WindowOverlay::CreateControls() {
     const QFont small = SmallSystemFont();
     auto place = [this](QWidget* control, QRect design, int page, bool bottom) {
@@ -219,8 +207,12 @@ void WindowOverlay::Event_Open() {
 
 void WindowOverlay::Event_Close() { QApplication::exit(0); }
 
-double WindowOverlay::canvasRatio() const {
-    // The screen's own ratio, 1.25 and 1.5 included: pictures kept at any other would be scaled
-    // once more on their way to the screen and blurred.
-    return std::max(1.0, devicePixelRatioF());
+void WindowOverlay::closeEvent(QCloseEvent* event) {
+    if (!session_.mayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    session_.endRecovery();
+    event->accept();
+    Event_Close();
 }

@@ -1,0 +1,44 @@
+#include <QComboBox>
+#include <QScreen>
+#include <QWindow>
+
+#include "render/Rotation.h"
+#include "workspace/WindowOverlay.h"
+
+// What the canvases show, as geometry: the transform between them, the image each side shows
+// with its frame and the orientation of its file, and the device pixels of a canvas pixel.
+
+geometry::SharedMapping WindowOverlay::transform() const {
+    return geometry::MappingOf(EFvalue);
+}
+
+void WindowOverlay::ShiftPoint(double& x, double& y, int side, bool apply) const {
+    geometry::AnyShift(EFvalue, x, y, side, apply);
+}
+
+const render::KeptImage* WindowOverlay::shownImage(int side) const {
+    const int k = POPbr[side]->currentIndex();
+    return BRpcount[side] > 0 && k >= 0 && k < BRpcount[side] ? &BRpictures[side][k] : nullptr;
+}
+
+std::array<geometry::ImageFrame, 2> WindowOverlay::shownFrames() const {
+    std::array<geometry::ImageFrame, 2> frames{};
+    for (int side = 0; side < 2; ++side)
+        if (const render::KeptImage* image = shownImage(side))
+            frames[side] = {static_cast<double>(image->width), static_cast<double>(image->height)};
+    return frames;
+}
+
+document::StoredOrientations WindowOverlay::storedOrientations() const {
+    document::StoredOrientations stored;
+    for (int side = 0; side < 2; ++side)
+        if (const render::KeptImage* image = shownImage(side))
+            stored[side] = image->orientation.after(render::CameraOrientation(image->path));
+    return stored;
+}
+
+double WindowOverlay::canvasRatio() const {
+    // The screen's own ratio, 1.25 and 1.5 included: pictures kept at any other would be scaled
+    // once more on their way to the screen and blurred.
+    return std::max(1.0, devicePixelRatioF());
+}
