@@ -14,6 +14,8 @@ packages=(
   # matching image patches: the partner snapped by correlation
   libopencv-imgproc-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
+  # the image checks of the real-window tests and the check of the window's files
+  python3
   # the sanitizer and fuzzing builds of the tests
   clang libclang-rt-14-dev
   # checking the installed desktop files and building the Debian package

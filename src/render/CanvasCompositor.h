@@ -13,7 +13,7 @@ namespace render {
 // What one canvas keeps between paints: the scaled copy of its image, the white square with the
 // image under the outline (with what it was drawn for), the outline last drawn and the picture
 // it was drawn on, the background's revision, and the "Draw Lines" picture. It composes the
-// canvas's background as the Parts' routine does, doing again only what changed.
+// canvas's background as the one-step routine does, doing again only what changed.
 class CanvasCompositor {
 public:
     // The image a side shows: its kept pixels and its own size (null pixels: none shown).

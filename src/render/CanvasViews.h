@@ -4,7 +4,7 @@
 
 namespace render {
 
-// What the canvases show beyond the Parts' painting, as one small state that painting reads:
+// What the canvases show beyond their plain painting, as one small state that painting reads:
 // the other image laid over each canvas (blended, or as a difference; overlay and difference
 // exclude each other), the residual arrows, and the blink (the other image alone, while a key is
 // held). All off at first.
@@ -20,7 +20,7 @@ public:
     bool difference() const { return difference_; }
     bool arrows() const { return arrows_; }
     bool blink() const { return blink_; }
-    // Anything beyond the Parts' painting.
+    // Anything beyond the plain painting.
     bool extrasShown() const { return overlay_ || difference_ || arrows_ || blink_; }
     // The other image is laid over each canvas.
     bool showsOtherImage() const { return overlay_ || difference_ || blink_; }

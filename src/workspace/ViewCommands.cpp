@@ -6,7 +6,7 @@
 
 // Views of the alignment on the canvases: the other image laid over each (blended or as a
 // difference, or shown alone while the blink key is held) and the residual arrows. All off at
-// first; off, the canvases are as the Parts paint them.
+// first; off, the canvases show only their plain painting.
 
 bool WindowOverlay::canvasExtrasShown() const { return views_.extrasShown(); }
 

@@ -128,7 +128,7 @@ public:
 
     // ---- Transform and fitting ----
     void ShiftPoint(double& x, double& y, int side, bool apply) const;
-    // The current transform, as everything beyond the Parts' own routines maps points through it.
+    // The current transform, as painting, the tools, the figures and the export map points through it.
     geometry::SharedMapping transform() const;
     void FindAlignment();
 
@@ -210,7 +210,7 @@ public:
     // Ends an undoable step: the pairs or the fitted parameters changed since the last one.
     void commitPairStep();
 
-    // ---- What the canvases show beyond the Parts: overlay, difference, residual arrows ----
+    // ---- What the canvases show beyond their plain painting: overlay, difference, residual arrows ----
     void setOverlay(bool on);
     void setDifference(bool on);
     void setResidualArrows(bool on);
@@ -280,7 +280,7 @@ private:
     // Shows what a canvas event changed; `side` is the canvas that got the event.
     void showOutcome(int side, const interaction::Outcome& outcome);
     void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);
-    // Whether the canvases show more than the Parts' painting (overlay, difference, residual arrows).
+    // Whether the canvases show more than their plain painting (overlay, difference, residual arrows).
     bool canvasExtrasShown() const;
     double overlayOpacity() const;    // 0 to 1
     double arrowMagnification() const;

@@ -43,7 +43,7 @@ protected:
         QApplication::processEvents();
         return window->CVbr[side]->backing();
     }
-    // The canvas painted from scratch, as the Parts paint it.
+    // The canvas painted from scratch, nothing kept.
     QImage direct(int side) {
         QImage surface(window->CanvasSize, window->CanvasSize, QImage::Format_RGB32);
         surface.fill(Qt::white);
@@ -261,7 +261,7 @@ TEST_F(CanvasViews, AMovedOutlineLeavesTheBackgroundOfComposingAnew) {
         window->EFtimer_Action(c.entry);
         for (int side = 0; side < 2; ++side) {
             framework::Picture fresh(window->CanvasSize, window->CanvasSize);
-            // Composed anew from the same image and place, through the Parts' one-step routine.
+            // Composed anew from the same image and place, through the one-step routine.
             const render::KeptImage& image = window->BRpictures[side][0];
             render::PixelRect dest = render::FitIntoSquare(image.width, image.height, window->CanvasSize);
             const QImage scaled = image.picture.image().scaled(dest.width, dest.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

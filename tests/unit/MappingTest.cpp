@@ -7,7 +7,7 @@
 #include "geometry/Mapping.h"
 #include "interaction/AlignmentPoints.h"
 
-// The one way everything beyond the Parts' own routines maps a point: the twelve-parameter
+// The one way painting, the tools, the figures and the export map a point: the twelve-parameter
 // transform through it gives the very bits of AnyShift, and those who use it cope with a
 // transform that is not affine or that does not reach a point.
 
