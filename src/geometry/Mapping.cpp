@@ -1,5 +1,7 @@
 #include "geometry/Mapping.h"
 
+#include <cstring>
+
 namespace geometry {
 
 std::array<double, 6> LocalPixelAffine(const Mapping& mapping, int from, const ImageFrame& in, const ImageFrame& out,
@@ -15,6 +17,17 @@ std::array<double, 6> LocalPixelAffine(const Mapping& mapping, int from, const I
     const double a = (right[0] - left[0]) / 2, b = (down[0] - up[0]) / 2;
     const double c = (right[1] - left[1]) / 2, d = (down[1] - up[1]) / 2;
     return {a, b, centre[0] - a * x - b * y, c, d, centre[1] - c * x - d * y};
+}
+
+SharedMapping MappingOf(const ParameterVector& parameters) {
+    thread_local ParameterVector last{};
+    thread_local SharedMapping made;
+    // Compared bit for bit: -0 and 0, equal as numbers, may map points to other bits.
+    if (!made || std::memcmp(last.data(), parameters.data(), sizeof last) != 0) {
+        made = std::make_shared<const ParameterMapping>(parameters);
+        last = parameters;
+    }
+    return made;
 }
 
 const SharedMapping& IdentityMapping() {

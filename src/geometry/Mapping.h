@@ -54,9 +54,9 @@ private:
 // A transform shared by those who read it while it is current (a paint, a job on a thread).
 using SharedMapping = std::shared_ptr<const Mapping>;
 
-inline SharedMapping MappingOf(const ParameterVector& parameters) {
-    return std::make_shared<const ParameterMapping>(parameters);
-}
+// The twelve-parameter transform of `parameters`. The same vector is asked for at every event and
+// paint: the mapping last made on this thread for the same bits is handed out again.
+SharedMapping MappingOf(const ParameterVector& parameters);
 
 // The map near pixel (x, y) of image `from` as an affine one between pixel grids (placed by
 // `in` and `out`): the transform's own matrix when it is affine, else its derivative there.
