@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "document/AlignmentFile.h"
+#include "document/Wording.h"
 
 namespace document {
 
@@ -12,10 +13,6 @@ namespace {
 constexpr int RecoveryDelay = 1000;  // ms: at most one recovery write a second
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-QString Counted(qsizetype n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
-}
 }  // namespace
 
 AlignmentSession::AlignmentSession(SessionHost& host) : host_(host) {

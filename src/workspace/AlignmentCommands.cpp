@@ -12,7 +12,7 @@
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
 #include "workspace/WindowOverlay.h"
-#include "workspace/Wording.h"
+#include "document/Wording.h"
 
 // File › Open Alignment, Import/Export Points and Open Blue/Red Image, and the questions the
 // alignment session asks: a name to save as, replacing a file, saving changes before they go.
