@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "document/AlignmentFile.h"
 #include "document/RecoveryStore.h"
+#include "document/AlignmentSession.h"
 #include "workspace/WindowOverlay.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "framework/WindowInstance.h"
 #include "geometry/Diagnostics.h"
 #include "render/ImageLoader.h"
+#include "document/AlignmentSession.h"
 #include "workspace/WindowOverlay.h"
 
 int main(int argc, char** argv) {

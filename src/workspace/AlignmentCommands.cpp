@@ -11,6 +11,8 @@
 #include "framework/Platform.h"
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
+#include "workspace/WindowComponents.h"
+#include "workspace/FileQuestions.h"
 #include "workspace/WindowOverlay.h"
 #include "document/Wording.h"
 
@@ -22,40 +24,18 @@ namespace {
 const QString AlignmentFilter = QStringLiteral("Alignments (*.tessaro)");
 const QString CsvFilter = QStringLiteral("Points as CSV (*.csv)");
 const QString GcpFilter = QStringLiteral("Ground control points (*.points)");
-const QString LastFolderKey = QStringLiteral("files/lastFolder");
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-const char* SideName(int side) { return side == 0 ? "blue" : "red"; }
-
 }  // namespace
 
-QString WindowOverlay::chooseFile(const QString& caption, const QString& filters, bool saving, QString* filter,
-                                  const QString& suggestedName) {
-    QSettings settings;
-    QString folder = settings.value(LastFolderKey).toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    framework::PlatformServices& platform = framework::Platform();
-    const framework::FileRequest request{caption, saving ? QDir(folder).filePath(suggestedName) : folder, filters};
-    const QString path = saving ? platform.saveFileName(this, request, filter) : platform.openFileName(this, request);
-    if (!path.isEmpty()) settings.setValue(LastFolderKey, QFileInfo(path).absolutePath());
-    return path;
-}
 
-bool WindowOverlay::completeSaveName(QString& path, const QString& suffix) {
-    return document::CompleteSaveName(path, suffix, [this](const QString& p) { return confirmReplace(p); });
-}
 
-bool WindowOverlay::confirmReplace(const QString& path) {
-    return framework::Platform().ask(this,
-                                     {QStringLiteral("“%1” already exists. Do you want to replace it?")
-                                          .arg(QFileInfo(path).fileName()),
-                                      QStringLiteral("Replacing it overwrites its contents.")},
-                                     {QStringLiteral("Cancel"), QStringLiteral("Replace")}) == 1;
-}
+
+bool WindowOverlay::confirmReplace(const QString& path) { return ConfirmReplace(this, path); }
 
 QString WindowOverlay::chooseSaveName(const QString& suggested) {
-    return chooseFile(QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
+    return ChooseFile(this, QStringLiteral("Save Alignment"), AlignmentFilter, true, nullptr, suggested);
 }
 
 document::SessionHost::SaveAnswer WindowOverlay::askToSaveChanges(const QString& name) {
@@ -75,7 +55,7 @@ std::optional<document::Alignment> WindowOverlay::showAlignment(const document::
                                                                 const QString& file) {
     document::Alignment kept;
     std::array<std::vector<render::KeptImage>, 2> images;
-    if (!loadAlignmentImages(alignment, file, kept, images)) return std::nullopt;
+    if (!LoadAlignmentImages(this, alignment, file, kept, images)) return std::nullopt;
     applyAlignment(kept, std::move(images));
     return kept;
 }
@@ -86,68 +66,6 @@ void WindowOverlay::openImageFiles(int side, const QStringList& paths) {
     CVbr_DropObject(side, items);
 }
 
-bool WindowOverlay::loadAlignmentImages(const document::Alignment& alignment, const QString& alignmentFile,
-                                        document::Alignment& kept,
-                                        std::array<std::vector<render::KeptImage>, 2>& images) {
-    kept = alignment;
-    for (int side = 0; side < 2; ++side) {
-        const document::SideImages& recorded = alignment.images[side];
-        document::SideImages& result = kept.images[side];
-        result.files.clear();
-        result.selected = -1;
-        for (int k = 0; k < static_cast<int>(recorded.files.size()); ++k) {
-            const document::ImageRecord& record = recorded.files[k];
-            const QString name = QFileInfo(record.path).fileName();
-            QString located;  // a file the user pointed to: taken whatever its bytes
-            for (;;) {
-                QString problem, path = located;
-                if (path.isEmpty()) {
-                    bool changed = false;
-                    path = document::FindImage(record, alignmentFile, &changed);
-                    if (path.isEmpty())
-                        problem = changed ? QStringLiteral("has changed since the alignment was saved")
-                                          : QStringLiteral("cannot be found");
-                }
-                if (!path.isEmpty()) {
-                    const render::LoadedImage loaded = render::LoadImageFile(path);
-                    if (!loaded.image.isNull()) {
-                        const QImage oriented = render::Oriented(loaded.image, record.orientation);
-                        if (!oriented.isNull()) {
-                            render::KeptImage image{framework::Picture(oriented), loaded.size.width(),
-                                                    loaded.size.height(), QFileInfo(path).absoluteFilePath(),
-                                                    document::Sha256Later::Of(path), record.orientation};
-                            if (record.orientation.swapsEdges()) std::swap(image.width, image.height);
-                            if (k == recorded.selected) result.selected = static_cast<int>(images[side].size());
-                            document::ImageRecord now = record;
-                            now.path = image.path;
-                            result.files.push_back(now);
-                            images[side].push_back(std::move(image));
-                            break;
-                        }
-                        problem = QStringLiteral("cannot be turned as it was (not enough memory)");
-                    } else {
-                        problem = QStringLiteral("cannot be opened: %1").arg(loaded.error);
-                    }
-                }
-                const int answer = framework::Platform().ask(
-                    this,
-                    {QStringLiteral("The %1 image “%2” %3.").arg(SideName(side), name, problem),
-                     QStringLiteral("It was at %1. Locate it, or go on without it?").arg(Native(record.path))},
-                    {QStringLiteral("Locate…"), QStringLiteral("Go On Without It"), QStringLiteral("Cancel")});
-                if (answer == 1) break;
-                if (answer != 0) return false;
-                const QString chosen =
-                    chooseFile(QStringLiteral("Locate %1").arg(name),
-                               QStringLiteral("Images (*.gif *.jpg *.jpeg *.png *.tif *.tiff *.bmp *.pict *.pct *.pic);;"
-                                              "All files (*)"),
-                               false);
-                if (!chosen.isEmpty()) located = chosen;
-            }
-        }
-        if (result.selected < 0 && !result.files.empty()) result.selected = 0;
-    }
-    return true;
-}
 
 void WindowOverlay::importPoints(const QString& path) {
     const QString shown = Native(QFileInfo(path).absoluteFilePath());
@@ -211,20 +129,20 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
 }
 
 void WindowOverlay::_FileOpenAlignment_Action() {
-    if (!session_.mayDiscardChanges()) return;
-    const QString path = chooseFile(QStringLiteral("Open Alignment"), AlignmentFilter + ";;All files (*)", false);
-    if (!path.isEmpty()) session_.open(path);
+    if (!components_->session.mayDiscardChanges()) return;
+    const QString path = ChooseFile(this, QStringLiteral("Open Alignment"), AlignmentFilter + ";;All files (*)", false);
+    if (!path.isEmpty()) components_->session.open(path);
 }
 
 void WindowOverlay::_FileOpenImage_Action(int side) {
-    const QString path = chooseFile(
+    const QString path = ChooseFile(this, 
         side == 0 ? QStringLiteral("Open Blue Image") : QStringLiteral("Open Red Image"),
         QStringLiteral("Images (*.gif *.jpg *.jpeg *.png *.tif *.tiff *.bmp *.pict *.pct *.pic);;All files (*)"), false);
     if (!path.isEmpty()) openImageFiles(side, {path});
 }
 
 void WindowOverlay::_FileImportPoints_Action() {
-    const QString path = chooseFile(QStringLiteral("Import Points"),
+    const QString path = ChooseFile(this, QStringLiteral("Import Points"),
                                     QStringLiteral("Point lists (*.csv *.points *.txt);;All files (*)"), false);
     if (!path.isEmpty()) importPoints(path);
 }
@@ -235,10 +153,10 @@ void WindowOverlay::_FileExportPoints_Action() {
         return;
     }
     QString filter;
-    QString path = chooseFile(QStringLiteral("Export Points"), CsvFilter + ";;" + GcpFilter, true, &filter,
+    QString path = ChooseFile(this, QStringLiteral("Export Points"), CsvFilter + ";;" + GcpFilter, true, &filter,
                               QStringLiteral("points.csv"));
     if (path.isEmpty()) return;
     const bool gcp = filter == GcpFilter || QFileInfo(path).suffix().compare("points", Qt::CaseInsensitive) == 0;
-    if (!completeSaveName(path, gcp ? QStringLiteral("points") : QStringLiteral("csv"))) return;
+    if (!CompleteSaveName(this, path, gcp ? QStringLiteral("points") : QStringLiteral("csv"))) return;
     exportPoints(path, gcp);
 }

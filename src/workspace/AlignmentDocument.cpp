@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "framework/Numbers.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The workspace as a document: what an alignment file records of it, and the workspace made to
@@ -48,7 +49,7 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
                                    std::array<std::vector<render::KeptImage>, 2> images) {
     for (int side = 0; side < 2; ++side) {
         for (render::KeptImage& image : BRpictures[side]) image = {};
-        compositors_[side].forgetImage();
+        components_->compositors[side].forgetImage();
         POPbr[side]->clear();
         BRpcount[side] = static_cast<int>(images[side].size());
     }
@@ -98,7 +99,7 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     DrawBackground(1);
     RefreshWindow();
     updateCanvasTips();
-    editing_.select(-1, Points);
+    components_->editing.select(-1, Points);
     resetPairHistory();
     refreshPairsWindow();
 }

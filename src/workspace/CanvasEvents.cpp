@@ -5,6 +5,7 @@
 #include "framework/Numbers.h"
 #include "framework/Platform.h"
 #include "framework/TransientNotice.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The canvases' mouse events: the rules live in the canvas tools; here their outcome is shown.
@@ -25,9 +26,9 @@ void WindowOverlay::CVbr_MouseDrag(int side, int X, int Y) {
     showOutcome(side, outcome);
     // With the other image laid over the canvases, the fit follows a dragged point live (with
     // Auto Fit on), so that the overlay shows what the point does to the alignment.
-    if (outcome.moved && views_.fitsWhileDragging() && menuBar_->checked("ImageAutoFit")) FindAlignment();
+    if (outcome.moved && components_->views.fitsWhileDragging() && menuBar_->checked("ImageAutoFit")) FindAlignment();
     // The magnifier's lenses stay on a point dragged on the canvas.
-    if (outcome.moved && magnifier_) updateMagnifier();
+    if (outcome.moved && components_->magnifier) updateMagnifier();
 }
 
 void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
@@ -56,8 +57,8 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
 
 void WindowOverlay::CVbr_MouseMove(int side, int X, int Y) {
     const interaction::Context context = canvasContext();
-    hovered_ = {side, interaction::PixelCentre(X, std::max(CanvasSize, 1)), interaction::PixelCentre(Y, std::max(CanvasSize, 1))};
-    if (magnifier_ && editing_.selected() < 0) updateMagnifier();
+    components_->hovered = {side, interaction::PixelCentre(X, std::max(CanvasSize, 1)), interaction::PixelCentre(Y, std::max(CanvasSize, 1))};
+    if (components_->magnifier && components_->editing.selected() < 0) updateMagnifier();
     if (context.mode != interaction::Navigate) {
         showOutcome(side, Tools.mouseMove(side, X, Y, context));
         return;

@@ -5,13 +5,14 @@
 #include "render/CanvasPainter.h"
 #include "render/ImageFit.h"
 #include "render/LinePainter.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
     if (TP->currentIndex() == 1 && !canvasExtrasShown() && keepCanvasPictures) {
         // "Draw Lines": the kept picture, drawn anew only when what it shows changed.
         updateLineLayers();
-        g.drawPicture(compositors_[side].lines().picture(), 0, 0);
+        g.drawPicture(components_->compositors[side].lines().picture(), 0, 0);
         return;
     }
     render::PaintCanvas(g, sceneOf(side));
@@ -20,14 +21,14 @@ void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
 void WindowOverlay::PaintCanvasDirectly(int side, framework::Graphics& g) const { render::PaintCanvas(g, sceneOf(side)); }
 
 render::LinesKey WindowOverlay::linesKey(int side) const {
-    return render::LinesKey{compositors_[side].revision(), Lines.revision, Lines.BRCount, transform(),
+    return render::LinesKey{components_->compositors[side].revision(), Lines.revision, Lines.BRCount, transform(),
                             PenSize,                   NotSmoothLines, CanvasSize};
 }
 
 void WindowOverlay::updateLineLayers() {
     const std::array<render::LinesKey, 2> keys{linesKey(0), linesKey(1)};
-    render::LineLayer& blue = compositors_[0].lines();
-    render::LineLayer& red = compositors_[1].lines();
+    render::LineLayer& blue = components_->compositors[0].lines();
+    render::LineLayer& red = components_->compositors[1].lines();
     if (blue.freshFor(keys[0]) && red.freshFor(keys[1])) return;
     render::UpdateBoth(blue, red, {sceneOf(0), sceneOf(1)}, keys);
 }
@@ -47,25 +48,25 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.notSmoothLines = NotSmoothLines;
     // Pairs left out of the fit or placed by the program look different; with none, the list
     // stays empty and every marker is plain.
-    pairMarks_.clear();
+    components_->pairMarks.clear();
     for (int k = 0; k < static_cast<int>(Points.states.size()); ++k) {
         const interaction::PairState state = Points.states[k];
         const bool notSnapped = state.snap == interaction::PairState::Snap::NotSnapped && state.anchorSide >= 0;
         if (state.ordinary() && !notSnapped) continue;
-        pairMarks_.resize(Points.upperBound() + 1);
-        pairMarks_[k] = {!state.used, state.placedSide, notSnapped ? 1 - state.anchorSide : -1};
+        components_->pairMarks.resize(Points.upperBound() + 1);
+        components_->pairMarks[k] = {!state.used, state.placedSide, notSnapped ? 1 - state.anchorSide : -1};
     }
-    scene.marks = pairMarks_;
-    scene.selectedPair = editing_.selected();
+    scene.marks = components_->pairMarks;
+    scene.selectedPair = components_->editing.selected();
     const int other = 1 - side;
-    const QImage* otherImage = compositors_[other].imageShown();
-    if (views_.showsOtherImage() && otherImage) {
-        scene.overlay.kind = views_.kind();
-        scene.overlay.opacity = views_.opacity(overlayOpacity());
+    const QImage* otherImage = components_->compositors[other].imageShown();
+    if (components_->views.showsOtherImage() && otherImage) {
+        scene.overlay.kind = components_->views.kind();
+        scene.overlay.opacity = components_->views.opacity(overlayOpacity());
         scene.overlay.image = otherImage;
-        scene.overlay.at = compositors_[other].imageAt();
+        scene.overlay.at = components_->compositors[other].imageAt();
     }
-    scene.arrows.shown = views_.arrows();
+    scene.arrows.shown = components_->views.arrows();
     scene.arrows.magnification = arrowMagnification();
     return scene;
 }
@@ -95,6 +96,6 @@ void WindowOverlay::DrawBackground(int side) {
         const render::KeptImage& image = BRpictures[side][POPbr[side]->currentIndex()];
         shown = {image.picture.isNull() ? nullptr : &image.picture.image(), image.width, image.height};
     }
-    compositors_[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), *transform(),
+    components_->compositors[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), *transform(),
                                          keepCanvasPictures);
 }

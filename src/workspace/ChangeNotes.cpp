@@ -1,18 +1,19 @@
 #include <QComboBox>
 
 #include "framework/Canvas.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // Changes noted as they happen: the session told (unsaved work, the recovery write due), the
 // pairs table and the title brought up to date, and the canvases' tips.
 
 void WindowOverlay::noteChange() {
-    session_.noteChange();
+    components_->session.noteChange();
     refreshPairsWindow();
 }
 
 void WindowOverlay::noteModelChanges() {
-    if (session_.noteChangesSince()) refreshPairsWindow();
+    if (components_->session.noteChangesSince()) refreshPairsWindow();
 }
 
 document::SessionHost::Work WindowOverlay::work() const {
@@ -22,8 +23,8 @@ document::SessionHost::Work WindowOverlay::work() const {
 void WindowOverlay::sessionChanged() {
     // The alignment's name first, the program's window name after it; [*] is where the platform
     // puts its unsaved-changes mark.
-    setWindowTitle(session_.name() + QStringLiteral("[*] — Vuviziv"));
-    setWindowModified(session_.workToLose());
+    setWindowTitle(components_->session.name() + QStringLiteral("[*] — Vuviziv"));
+    setWindowModified(components_->session.workToLose());
 }
 
 void WindowOverlay::updateCanvasTips() {
@@ -33,3 +34,5 @@ void WindowOverlay::updateCanvasTips() {
         CVbr[side]->setToolTip(BRpcount[side] == 0 ? tip : QString());
     }
 }
+
+document::AlignmentSession& WindowOverlay::session() { return components_->session; }

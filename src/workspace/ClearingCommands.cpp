@@ -4,6 +4,7 @@
 
 #include "framework/Platform.h"
 
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 void WindowOverlay::ClearAlignmentPoints() {
@@ -49,8 +50,8 @@ void WindowOverlay::_FileNewEraseAll_Action() {
     ResetParameters();
     TP->setCurrentIndex(0);
     // A new, empty alignment: nothing in it to save, nothing to undo.
-    session_.markSaved(QString());
-    editing_.select(-1, Points);
+    components_->session.markSaved(QString());
+    components_->editing.select(-1, Points);
     resetPairHistory();
-    session_.scheduleRecoveryWrite();
+    components_->session.scheduleRecoveryWrite();
 }

@@ -11,6 +11,8 @@
 
 #include "framework/Platform.h"
 #include "framework/TransientNotice.h"
+#include "workspace/WindowComponents.h"
+#include "workspace/FileQuestions.h"
 #include "workspace/WindowOverlay.h"
 
 // File › Export Aligned Image: one image resampled into the other's full-resolution pixels, on a
@@ -55,11 +57,11 @@ void WindowOverlay::_FileExportAlignedImage_Action() {
     ExportChoices choices;
     if (!AskExportChoices(this, choices)) return;
     QString filter;
-    QString path = chooseFile(QStringLiteral("Export Aligned Image"),
+    QString path = ChooseFile(this, QStringLiteral("Export Aligned Image"),
                               QStringLiteral("PNG (*.png);;TIFF (*.tif *.tiff);;JPEG (*.jpg *.jpeg)"), true, &filter,
                               QStringLiteral("aligned.png"));
     if (path.isEmpty()) return;
-    if (!completeSaveName(path, filter.startsWith("TIFF")   ? QStringLiteral("tif")
+    if (!CompleteSaveName(this, path, filter.startsWith("TIFF")   ? QStringLiteral("tif")
                                 : filter.startsWith("JPEG") ? QStringLiteral("jpg")
                                                             : QStringLiteral("png")))
         return;
@@ -68,7 +70,7 @@ void WindowOverlay::_FileExportAlignedImage_Action() {
 
 void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation,
                                        bool wait) {
-    if (exportJob_.busy()) return;  // one at a time
+    if (components_->exportJob.busy()) return;  // one at a time
     fullres::ExportRequest request;
     request.alignment = currentAlignment();
     request.output = QFileInfo(path).absoluteFilePath();
@@ -80,7 +82,7 @@ void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullre
     progress->setMinimumDuration(300);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
-    connect(progress, &QProgressDialog::canceled, this, [this] { exportJob_.cancel(); });
+    connect(progress, &QProgressDialog::canceled, this, [this] { components_->exportJob.cancel(); });
 
     // The job reports from its own thread: each report is passed on to this one.
     const auto onProgress = [progress](int percent) {
@@ -88,7 +90,7 @@ void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullre
     };
     const auto onDone = [this, request, progress](const fullres::ExportResult& result) {
         QMetaObject::invokeMethod(this, [this, result, request, progress] {
-            exportJob_.collect();
+            components_->exportJob.collect();
             progress->deleteLater();
             if (result.ok) {
                 notice_->showMessage(QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(request.output)));
@@ -96,10 +98,14 @@ void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullre
                 framework::Platform().messageBox(QStringLiteral("The aligned image could not be exported to “%1”: %2.")
                                                      .arg(QDir::toNativeSeparators(request.output), result.error));
             }
-            lastExport_ = result;
+            components_->lastExport = result;
         });
     };
-    exportJob_.start(request, onProgress, onDone);
+    components_->exportJob.start(request, onProgress, onDone);
     if (wait)
-        while (exportJob_.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (components_->exportJob.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
+
+const fullres::ExportResult& WindowOverlay::lastExport() const { return components_->lastExport; }
+
+void WindowOverlay::cancelExport() { components_->exportJob.cancel(); }

@@ -7,6 +7,7 @@
 #include "render/FileTypes.h"
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 void WindowOverlay::CVbr_Open(int side) { CVbr[side]->acceptDrops(true, FileTypes::CanvasDropTypes()); }
@@ -56,7 +57,7 @@ void WindowOverlay::ClearImages(int side) {
     POPbr[side]->clear();
     BRpcount[side] = 0;
     for (render::KeptImage& image : BRpictures[side]) image = {};  // the memory goes back at once
-    compositors_[side].forgetImage();
+    components_->compositors[side].forgetImage();
     DrawBackground(side);
     CVbr[side]->refresh();
     updateCanvasTips();

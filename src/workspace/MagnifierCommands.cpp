@@ -9,6 +9,7 @@
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
 #include "tools/MagnifierWindow.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The images' own pixels: the magnifier opened and its sub-pixel moves, and the partner snapped by
@@ -25,23 +26,23 @@ matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixe
 }  // namespace
 
 void WindowOverlay::showMagnifier() {
-    if (!magnifier_) {
-        magnifier_ = new tools::MagnifierWindow(this);
-        magnifier_->readPixels = [this](int side, const QRect& area) {
+    if (!components_->magnifier) {
+        components_->magnifier = new tools::MagnifierWindow(this);
+        components_->magnifier->readPixels = [this](int side, const QRect& area) {
             const auto pixels = originalPixels(side);
             return pixels && pixels->ready() ? pixels->region(area) : QImage();
         };
-        magnifier_->onMove = [this](int side, int pair, double x, double y, bool final) {
+        components_->magnifier->onMove = [this](int side, int pair, double x, double y, bool final) {
             movePointToPixel(side, pair, x, y, final);
         };
-        originalsTimer_.setPeriod(100);
-        originalsTimer_.onAction = [this] {
-            if (originals_.reading()) originalsTimer_.reset();
+        components_->originalsTimer.setPeriod(100);
+        components_->originalsTimer.onAction = [this] {
+            if (components_->originals.reading()) components_->originalsTimer.reset();
             updateMagnifier();
         };
     }
-    magnifier_->show();
-    magnifier_->raise();
+    components_->magnifier->show();
+    components_->magnifier->raise();
     updateMagnifier();
 }
 

@@ -2,26 +2,27 @@
 
 #include "fullres/OriginalPixels.h"
 #include "tools/MagnifierWindow.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // What the magnifier shows: the selected pair, else the pointer and where the transform puts it,
 // from the original pixels of the shown images.
 
 void WindowOverlay::updateMagnifier() {
-    if (!magnifier_ || !magnifier_->isVisible()) return;
+    if (!components_->magnifier || !components_->magnifier->isVisible()) return;
     const std::array<geometry::ImageFrame, 2> frames = shownFrames();
     std::array<double, 2> x{}, y{};
     std::array<bool, 2> at{false, false};
-    const bool pair = Points.exists(editing_.selected());
+    const bool pair = Points.exists(components_->editing.selected());
     if (pair) {
         for (int side = 0; side < 2; ++side) {
-            x[side] = Points.PointBRx[side][editing_.selected()], y[side] = Points.PointBRy[side][editing_.selected()];
+            x[side] = Points.PointBRx[side][components_->editing.selected()], y[side] = Points.PointBRy[side][components_->editing.selected()];
             at[side] = true;
         }
-    } else if (hovered_.side >= 0) {
+    } else if (components_->hovered.side >= 0) {
         // The pointer on its canvas, and where the transform puts it on the other.
-        const int side = hovered_.side;
-        x[side] = hovered_.x, y[side] = hovered_.y;
+        const int side = components_->hovered.side;
+        x[side] = components_->hovered.x, y[side] = components_->hovered.y;
         double ox = x[side], oy = y[side];
         at = {true, transform()->map(ox, oy, side)};
         x[1 - side] = ox, y[1 - side] = oy;
@@ -35,14 +36,14 @@ void WindowOverlay::updateMagnifier() {
             target.shown = true;
             target.x = frame.pixelX(x[side]);
             target.y = frame.pixelY(y[side]);
-            target.pair = pair ? editing_.selected() : -1;
+            target.pair = pair ? components_->editing.selected() : -1;
             caption += QStringLiteral(" — %1, %2 px").arg(target.x, 0, 'f', 2).arg(target.y, 0, 'f', 2);
-            if (pair) caption += QStringLiteral(" (pair %1)").arg(editing_.selected() + 1);
+            if (pair) caption += QStringLiteral(" (pair %1)").arg(components_->editing.selected() + 1);
             const auto pixels = originalPixels(side);
-            if (!pixels && originals_.failed(side)) caption += QStringLiteral(": the original file cannot be read");
+            if (!pixels && components_->originals.failed(side)) caption += QStringLiteral(": the original file cannot be read");
         }
         target.caption = caption;
-        magnifier_->showTarget(side, target);
+        components_->magnifier->showTarget(side, target);
     }
 }
 
@@ -50,13 +51,15 @@ std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side)
     const render::KeptImage* image = shownImage(side);
     if (!image || image->path.isEmpty()) return nullptr;
     bool started = false;
-    auto pixels = originals_.of(side, image->path, image->orientation, image->width, image->height, &started);
-    if (started) originalsTimer_.reset();  // the lenses show the pixels once read
+    auto pixels = components_->originals.of(side, image->path, image->orientation, image->width, image->height, &started);
+    if (started) components_->originalsTimer.reset();  // the lenses show the pixels once read
     return pixels;
 }
 
 void WindowOverlay::waitForOriginalPixels() {
     for (int side = 0; side < 2; ++side) originalPixels(side);
-    originals_.wait();
+    components_->originals.wait();
     updateMagnifier();
 }
+
+tools::MagnifierWindow* WindowOverlay::magnifier() const { return components_->magnifier; }

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // Each menu command of the window is a few lines that call the operation doing the work.
@@ -14,8 +15,8 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("FileOpenBlueImage", [this] { _FileOpenImage_Action(0); });
     m.setWindowHandler("FileOpenRedImage", [this] { _FileOpenImage_Action(1); });
     m.setWindowHandler("FileOpenAlignment", [this] { _FileOpenAlignment_Action(); });
-    m.setWindowHandler("FileSaveAlignment", [this] { session_.save(false); });
-    m.setWindowHandler("FileSaveAlignmentAs", [this] { session_.save(true); });
+    m.setWindowHandler("FileSaveAlignment", [this] { components_->session.save(false); });
+    m.setWindowHandler("FileSaveAlignmentAs", [this] { components_->session.save(true); });
     m.setWindowHandler("FileImportPoints", [this] { _FileImportPoints_Action(); });
     m.setWindowHandler("FileExportPoints", [this] { _FileExportPoints_Action(); });
     m.setWindowHandler("FileExportAlignedImage", [this] { _FileExportAlignedImage_Action(); });

@@ -8,31 +8,32 @@
 #include "framework/Numbers.h"
 #include "matching/PartnerSnap.h"
 #include "tools/PairsWindow.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The pairs beyond the canvases: the pairs table opened, leaving pairs out of the fit, deleting
 // them from the table, and undo and redo of every pair change.
 
 void WindowOverlay::showPairsWindow() {
-    if (!pairsWindow_) {
-        pairsWindow_ = new tools::PairsWindow(this);
-        pairsWindow_->onUseChanged = [this](int pair, bool used) { setPairUsed(pair, used); };
-        pairsWindow_->onSelected = [this](int pair) {
-            editing_.select(pair, Points);
+    if (!components_->pairsWindow) {
+        components_->pairsWindow = new tools::PairsWindow(this);
+        components_->pairsWindow->onUseChanged = [this](int pair, bool used) { setPairUsed(pair, used); };
+        components_->pairsWindow->onSelected = [this](int pair) {
+            components_->editing.select(pair, Points);
             CVbr[0]->refresh();
             CVbr[1]->refresh();
             updateMagnifier();
         };
-        pairsWindow_->onDelete = [this](int pair) { deletePair(pair); };
+        components_->pairsWindow->onDelete = [this](int pair) { deletePair(pair); };
     }
-    pairsWindow_->show();
-    pairsWindow_->raise();
+    components_->pairsWindow->show();
+    components_->pairsWindow->raise();
     refreshPairsWindow();
 }
 
 void WindowOverlay::selectPair(int pair) {
-    if (pairsWindow_) pairsWindow_->selectPair(pair);
-    editing_.select(pair, Points);
+    if (components_->pairsWindow) components_->pairsWindow->selectPair(pair);
+    components_->editing.select(pair, Points);
     CVbr[0]->refresh();
     CVbr[1]->refresh();
     updateMagnifier();
@@ -40,7 +41,7 @@ void WindowOverlay::selectPair(int pair) {
 
 void WindowOverlay::afterPairEdit() {
     Tools.pointTool.forgetHover();
-    editing_.keepSelectionValid(Points);
+    components_->editing.keepSelectionValid(Points);
     if (menuBar_->checked("ImageAutoFit")) {
         FindAlignment();
     } else {
@@ -61,8 +62,8 @@ void WindowOverlay::setPairUsed(int pair, bool used) {
 void WindowOverlay::deletePair(int pair) {
     if (!Points.exists(pair)) return;
     Points.erase(pair);
-    editing_.select(-1, Points);
-    if (pairsWindow_) pairsWindow_->selectPair(-1);
+    components_->editing.select(-1, Points);
+    if (components_->pairsWindow) components_->pairsWindow->selectPair(-1);
     afterPairEdit();
 }
 
@@ -70,14 +71,14 @@ interaction::PairSnapshot WindowOverlay::pairSnapshot() const {
     return {Points.PointBRx, Points.PointBRy, Points.states, EFvalue, ST[12]->text().toStdString()};
 }
 
-void WindowOverlay::commitPairStep() { editing_.commit(pairSnapshot()); }
+void WindowOverlay::commitPairStep() { components_->editing.commit(pairSnapshot()); }
 
-void WindowOverlay::resetPairHistory() { editing_.reset(pairSnapshot()); }
+void WindowOverlay::resetPairHistory() { components_->editing.reset(pairSnapshot()); }
 
 void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
     Points.assign(s.x, s.y, s.states);
     Tools.pointTool.forgetHover();
-    editing_.keepSelectionValid(Points);
+    components_->editing.keepSelectionValid(Points);
     for (framework::Timer& timer : EFtimer) timer.off();  // a typed value not yet taken goes too
     ST[12]->setText(QString::fromStdString(s.fitResult));
     showParameters(s.parameters);
@@ -86,9 +87,15 @@ void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
 
 void WindowOverlay::undoPairChange() {
     // A change not yet a step (a typed parameter) becomes one first.
-    if (auto back = editing_.undo(pairSnapshot())) restorePairs(*back);
+    if (auto back = components_->editing.undo(pairSnapshot())) restorePairs(*back);
 }
 
 void WindowOverlay::redoPairChange() {
-    if (auto forward = editing_.redo(pairSnapshot())) restorePairs(*forward);
+    if (auto forward = components_->editing.redo(pairSnapshot())) restorePairs(*forward);
 }
+
+tools::PairsWindow* WindowOverlay::pairsWindow() const { return components_->pairsWindow; }
+
+int WindowOverlay::selectedPair() const { return components_->editing.selected(); }
+
+interaction::PairHistory& WindowOverlay::pairHistory() { return components_->editing.history(); }

@@ -1,6 +1,7 @@
 #include "framework/Numbers.h"
 #include "matching/PartnerSnap.h"
 #include "tools/PairsWindow.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The figures of the pairs under the current transform, and the pairs table that shows them.
@@ -23,7 +24,7 @@ analysis::FitReport WindowOverlay::fitReport() const {
 }
 
 void WindowOverlay::refreshPairsWindow() {
-    if (!pairsWindow_ || !pairsWindow_->isVisible()) return;
+    if (!components_->pairsWindow || !components_->pairsWindow->isVisible()) return;
     const analysis::FitReport report = fitReport();
     const auto frames = shownFrames();
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
@@ -51,5 +52,5 @@ void WindowOverlay::refreshPairsWindow() {
         }
         rows.push_back(row);
     }
-    pairsWindow_->showReport(report, std::move(rows));
+    components_->pairsWindow->showReport(report, std::move(rows));
 }

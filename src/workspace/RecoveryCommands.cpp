@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/Platform.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // Never losing work: the recovery file the alignment session keeps, told of when it cannot be
@@ -12,7 +13,7 @@
 
 void WindowOverlay::startRecovery(std::unique_ptr<document::RecoveryStore> store) {
     const QString folder = store->folder();
-    const QString error = session_.startRecovery(std::move(store));
+    const QString error = components_->session.startRecovery(std::move(store));
     if (error.isEmpty()) return;
     // The program works on without it; say so on the error stream and, once the window is up,
     // in the window.
@@ -36,7 +37,7 @@ document::SessionHost::RestoreAnswer WindowOverlay::askToRestore(const QDateTime
 }
 
 void WindowOverlay::quit() {
-    if (!session_.mayDiscardChanges()) return;
-    session_.endRecovery();
+    if (!components_->session.mayDiscardChanges()) return;
+    components_->session.endRecovery();
     QApplication::exit(0);
 }

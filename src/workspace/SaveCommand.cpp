@@ -3,6 +3,7 @@
 #include "export/SaveAsImage.h"
 #include "framework/Platform.h"
 #include "framework/TransientNotice.h"
+#include "framework/PaintedPanel.h"
 #include "framework/WindowPicture.h"
 #include "workspace/WindowOverlay.h"
 

@@ -2,7 +2,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "render/Rotation.h"
+#include "render/ImageLoader.h"
 #include "workspace/WindowOverlay.h"
 
 // What the canvases show, as geometry: the transform between them, the image each side shows

@@ -1,3 +1,5 @@
+#include "framework/PaintedPanel.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 #include <QComboBox>
@@ -15,7 +17,7 @@ void WindowOverlay::Layout() {
     if (!TP) return;
     // Controls anchored to the bottom keep their designed distance to the bottom edge.
     const int bottomShift = contentHeight() - DesignHeight;
-    for (const Placement& p : placements_) {
+    for (const WindowComponents::Placement& p : components_->placements) {
         if (p.page >= 0) continue;
         QRect r = p.design;
         if (p.anchoredBottom) r.translate(0, bottomShift);
@@ -31,15 +33,15 @@ void WindowOverlay::Layout() {
     // Page controls move with the tab panel.
     const int tabBarHeight = TP->tabBar()->sizeHint().height();
     const QPoint pageOrigin = TP->pos() + QPoint(0, tabBarHeight);
-    for (QWidget* page : pages_)
+    for (QWidget* page : components_->pages)
         page->setGeometry(QRect(pageOrigin, QSize(TP->width(), TP->height() - tabBarHeight)));
     const QPoint designPageOrigin = TabPanelDesignOrigin + QPoint(0, tabBarHeight);
-    for (const Placement& p : placements_)
+    for (const WindowComponents::Placement& p : components_->placements)
         if (p.page >= 0) p.control->setGeometry(p.design.translated(-designPageOrigin));
 }
 
 void WindowOverlay::showPage(int page) {
-    for (int i = 0; i < 3; ++i) pages_[i]->setVisible(i == page);
+    for (int i = 0; i < 3; ++i) components_->pages[i]->setVisible(i == page);
 }
 
 void WindowOverlay::ResizeWindow(int size) {
@@ -107,3 +109,5 @@ void WindowOverlay::setContentSize(int width, int height) {
 int WindowOverlay::contentWidth() const { return content_->width(); }
 
 int WindowOverlay::contentHeight() const { return content_->height(); }
+
+QWidget* WindowOverlay::content() const { return content_; }

@@ -1,3 +1,5 @@
+#include "framework/PaintedPanel.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 #include "workspace/ParameterFieldLook.h"
 
@@ -26,7 +28,9 @@ QFont SmallSystemFont() {
 
 }  // namespace
 
-WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
+WindowOverlay::WindowOverlay()
+    : components_(std::make_unique<WindowComponents>(static_cast<document::SessionHost&>(*this))),
+      menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());
@@ -40,23 +44,23 @@ WindowOverlay::WindowOverlay() : menuBar_(std::make_unique<framework::MenuBar>(M
     AddMenuHandlers();
     Event_Open();
     updateCanvasTips();
-    session_.markSaved(QString());
+    components_->session.markSaved(QString());
     resetPairHistory();
     qApp->installEventFilter(this);  // the blink key, whichever control has the focus
 }
 
 WindowOverlay::~WindowOverlay() {
     // An export under way is stopped before the window it reports to goes.
-    exportJob_.cancel();
-    exportJob_.collect();
+    components_->exportJob.cancel();
+    components_->exportJob.collect();
 }
 
 void WindowOverlay::CreateControls() {
     const QFont small = SmallSystemFont();
     auto place = [this](QWidget* control, QRect design, int page, bool bottom) {
-        placements_.push_back(Placement{control, design, page, bottom});
+        components_->placements.push_back(WindowComponents::Placement{control, design, page, bottom});
     };
-    auto parentOf = [this](int page) { return page < 0 ? content_ : pages_[page]; };
+    auto parentOf = [this](int page) { return page < 0 ? content_ : components_->pages[page]; };
     auto label = [&](int index, const QString& text, QRect design, int page,
                      Qt::Alignment alignment) {
         ST[index] = new QLabel(text, parentOf(page));
@@ -71,7 +75,7 @@ void WindowOverlay::CreateControls() {
     place(TP, QRect(22, 331, 529, 147), -1, true);
     // Each page's controls sit in a plain panel over the tab panel's page area, so that their
     // window coordinates are exactly the designed ones whatever the style's frame.
-    for (auto& page : pages_) page = new QWidget(content_);
+    for (auto& page : components_->pages) page = new QWidget(content_);
     connect(TP, &QTabWidget::currentChanged, this, [this](int index) {
         showPage(index);
         TP_Change();
@@ -131,7 +135,7 @@ void WindowOverlay::CreateControls() {
     };
     for (int i = 0; i < 12; ++i) {
         label(i, fields[i].caption, fields[i].labelRect, 0, Qt::AlignRight);
-        EF[i] = new QLineEdit(pages_[0]);
+        EF[i] = new QLineEdit(components_->pages[0]);
         EF[i]->setFont(small);
         EF[i]->setStyleSheet(FieldStyle(false));
         place(EF[i], fields[i].fieldRect, 0, true);
@@ -166,7 +170,7 @@ void WindowOverlay::CreateControls() {
           QRect(167, 426, 366, 41), 1, Qt::AlignHCenter);
     ST[15]->setWordWrap(true);
 
-    CBreversed = new QCheckBox("Draw Reversed", pages_[1]);
+    CBreversed = new QCheckBox("Draw Reversed", components_->pages[1]);
     place(CBreversed, QRect(38, 426, 124, 20), 1, true);
 
     // The controls' open events.
@@ -208,11 +212,11 @@ void WindowOverlay::Event_Open() {
 void WindowOverlay::Event_Close() { QApplication::exit(0); }
 
 void WindowOverlay::closeEvent(QCloseEvent* event) {
-    if (!session_.mayDiscardChanges()) {
+    if (!components_->session.mayDiscardChanges()) {
         event->ignore();
         return;
     }
-    session_.endRecovery();
+    components_->session.endRecovery();
     event->accept();
     Event_Close();
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "document/AlignmentSession.h"
 #include "document/AlignmentFile.h"
 #include "document/RecoveryStore.h"
 #include "fixtures/TestImages.h"
