@@ -43,4 +43,17 @@ void CanvasCompositor::composeBackground(framework::Picture& background, int sid
     imageAt_ = at;
 }
 
+void PaintCanvasOf(framework::Graphics& g, int side, std::array<CanvasCompositor, 2>& compositors,
+                   const std::function<CanvasScene(int side)>& sceneOf, bool linesKept) {
+    if (!linesKept) {
+        PaintCanvas(g, sceneOf(side));
+        return;
+    }
+    const std::array<CanvasScene, 2> scenes{sceneOf(0), sceneOf(1)};
+    const std::array<LinesKey, 2> keys{LinesKeyOf(scenes[0], compositors[0].revision()),
+                                       LinesKeyOf(scenes[1], compositors[1].revision())};
+    UpdateBoth(compositors[0].lines(), compositors[1].lines(), scenes, keys);
+    g.drawPicture(compositors[side].lines().picture(), 0, 0);
+}
+
 }  // namespace render

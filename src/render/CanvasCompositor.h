@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QRectF>
+#include <array>
+#include <functional>
 
 #include "framework/Picture.h"
 #include "geometry/Mapping.h"
@@ -53,5 +55,12 @@ private:
     QRectF imageAt_;
     LineLayer lines_;
 };
+
+// The one paint routine of a canvas, for the screen and Save As Image alike. With `linesKept`
+// (the "Draw Lines" mode showing nothing beyond its plain painting), the kept line picture, both
+// canvases' pictures brought up to date first (drawn anew at once when both must be); else the
+// scene of `side` painted. `sceneOf` gives either canvas's scene.
+void PaintCanvasOf(framework::Graphics& g, int side, std::array<CanvasCompositor, 2>& compositors,
+                   const std::function<CanvasScene(int side)>& sceneOf, bool linesKept);
 
 }  // namespace render

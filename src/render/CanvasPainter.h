@@ -45,6 +45,7 @@ struct CanvasScene {
     const framework::Picture* background = nullptr;
     geometry::AlignmentPairs pairs;
     std::array<std::span<const geometry::Segment>, 2> lines;
+    unsigned linesRevision = 0;  // the line store's, for kept pictures of the lines
     geometry::SharedMapping mapping = geometry::IdentityMapping();  // the transform between the canvases
     std::array<framework::Color, 2> sideColors{};
     int canvasSize = 256;

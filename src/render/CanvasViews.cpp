@@ -21,6 +21,17 @@ bool CanvasViews::setDifference(bool on) {
 }
 
 bool CanvasViews::setArrows(bool on) { return Set(arrows_, on); }
+
+void CanvasViews::dress(CanvasScene& scene, const QImage* other, const QRectF& at) const {
+    if (showsOtherImage() && other) {
+        scene.overlay.kind = kind();
+        scene.overlay.opacity = opacity();
+        scene.overlay.image = other;
+        scene.overlay.at = at;
+    }
+    scene.arrows.shown = arrows_;
+    scene.arrows.magnification = magnification_;
+}
 bool CanvasViews::setBlink(bool on) { return Set(blink_, on); }
 
 }  // namespace render

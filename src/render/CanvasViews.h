@@ -28,10 +28,17 @@ public:
     bool fitsWhileDragging() const { return overlay_ || difference_; }
     // How the other image is laid: the blink shows it alone, opaque; else the chosen look.
     OverlayLook::Kind kind() const { return difference_ && !blink_ ? OverlayLook::Difference : OverlayLook::Blend; }
-    double opacity(double chosen) const { return blink_ ? 1.0 : chosen; }
+    double opacity() const { return blink_ ? 1.0 : opacity_; }
+
+    // The chosen look: the overlay's opacity (0 to 1) and how much the arrows are lengthened.
+    void setLook(double opacity, double magnification) { opacity_ = opacity, magnification_ = magnification; }
+    // Dresses a canvas's scene in the views: the other image (`other`, lying on `at` of its own
+    // canvas; null: none shown) laid over it, and the arrows.
+    void dress(CanvasScene& scene, const QImage* other, const QRectF& at) const;
 
 private:
     bool overlay_ = false, difference_ = false, arrows_ = false, blink_ = false;
+    double opacity_ = 0.5, magnification_ = 10;
 };
 
 }  // namespace render

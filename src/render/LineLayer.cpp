@@ -44,6 +44,16 @@ void LineLayer::rebuild(const CanvasScene& scene, const LinesKey& key) {
     valid_ = true;
 }
 
+LinesKey LinesKeyOf(const CanvasScene& scene, unsigned backgroundRevision) {
+    return LinesKey{backgroundRevision,
+                    scene.linesRevision,
+                    {static_cast<int>(scene.lines[0].size()) - 1, static_cast<int>(scene.lines[1].size()) - 1},
+                    scene.mapping,
+                    scene.penSize,
+                    scene.notSmoothLines,
+                    scene.canvasSize};
+}
+
 void UpdateBoth(LineLayer& blue, LineLayer& red, const std::array<CanvasScene, 2>& scenes,
                 const std::array<LinesKey, 2>& keys) {
     std::array<LineLayer*, 2> layers{&blue, &red};

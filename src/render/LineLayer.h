@@ -48,6 +48,9 @@ private:
     bool valid_ = false;
 };
 
+// What the "Draw Lines" picture of `scene` depends on, its background at `backgroundRevision`.
+LinesKey LinesKeyOf(const CanvasScene& scene, unsigned backgroundRevision);
+
 // Brings both canvases' pictures up to their keys; when both are to be drawn anew (the transform
 // moved the other side's lines on each) they are drawn at once, one on another thread.
 void UpdateBoth(LineLayer& blue, LineLayer& red, const std::array<CanvasScene, 2>& scenes,

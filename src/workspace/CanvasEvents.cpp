@@ -113,7 +113,7 @@ void WindowOverlay::showOutcome(int side, const interaction::Outcome& outcome) {
 
 void WindowOverlay::restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block) {
     const int w = interaction::GhostBlockWidth, h = interaction::GhostBlockHeight;
-    if (TP->currentIndex() == interaction::Navigate && !canvasExtrasShown()) {
+    if (TP->currentIndex() == interaction::Navigate && !components_->views.extrasShown()) {
         // Navigate shows the background alone: the block comes straight from it.
         g.drawPicture(CVbackground[block.side], block.left, block.top, w, h, block.left, block.top, w, h);
         return;

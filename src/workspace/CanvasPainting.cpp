@@ -9,29 +9,11 @@
 #include "workspace/WindowOverlay.h"
 
 void WindowOverlay::CVbr_Paint(int side, framework::Graphics& g) {
-    if (TP->currentIndex() == 1 && !canvasExtrasShown() && keepCanvasPictures) {
-        // "Draw Lines": the kept picture, drawn anew only when what it shows changed.
-        updateLineLayers();
-        g.drawPicture(components_->compositors[side].lines().picture(), 0, 0);
-        return;
-    }
-    render::PaintCanvas(g, sceneOf(side));
+    const bool linesKept = TP->currentIndex() == 1 && !components_->views.extrasShown() && keepCanvasPictures;
+    render::PaintCanvasOf(g, side, components_->compositors, [this](int s) { return sceneOf(s); }, linesKept);
 }
 
 void WindowOverlay::PaintCanvasDirectly(int side, framework::Graphics& g) const { render::PaintCanvas(g, sceneOf(side)); }
-
-render::LinesKey WindowOverlay::linesKey(int side) const {
-    return render::LinesKey{components_->compositors[side].revision(), Lines.revision, Lines.BRCount, transform(),
-                            PenSize,                   NotSmoothLines, CanvasSize};
-}
-
-void WindowOverlay::updateLineLayers() {
-    const std::array<render::LinesKey, 2> keys{linesKey(0), linesKey(1)};
-    render::LineLayer& blue = components_->compositors[0].lines();
-    render::LineLayer& red = components_->compositors[1].lines();
-    if (blue.freshFor(keys[0]) && red.freshFor(keys[1])) return;
-    render::UpdateBoth(blue, red, {sceneOf(0), sceneOf(1)}, keys);
-}
 
 render::CanvasScene WindowOverlay::sceneOf(int side) const {
     render::CanvasScene scene;
@@ -40,6 +22,7 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.background = &CVbackground[side];
     scene.pairs = Points.view();
     scene.lines = {Lines.segments(0), Lines.segments(1)};
+    scene.linesRevision = Lines.revision;
     scene.mapping = transform();
     scene.sideColors = {BRcolors[0], BRcolors[1]};
     scene.canvasSize = CanvasSize;
@@ -58,31 +41,21 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     }
     scene.marks = components_->pairMarks;
     scene.selectedPair = components_->editing.selected();
-    const int other = 1 - side;
-    const QImage* otherImage = components_->compositors[other].imageShown();
-    if (components_->views.showsOtherImage() && otherImage) {
-        scene.overlay.kind = components_->views.kind();
-        scene.overlay.opacity = components_->views.opacity(overlayOpacity());
-        scene.overlay.image = otherImage;
-        scene.overlay.at = components_->compositors[other].imageAt();
-    }
-    scene.arrows.shown = components_->views.arrows();
-    scene.arrows.magnification = arrowMagnification();
+    const render::CanvasCompositor& other = components_->compositors[1 - side];
+    components_->views.dress(scene, other.imageShown(), other.imageAt());
     return scene;
 }
 
 void WindowOverlay::DrawLinesBR(framework::Graphics& g, int c, bool apply) {
     const geometry::SharedMapping mapping = transform();
-    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? mapping.get() : nullptr, lineStyle(c));
+    render::DrawSegments(g, Lines.segments(c % 2), c % 2, apply ? mapping.get() : nullptr,
+                         render::LineStyle{BRcolors[c], PenSize, NotSmoothLines, CanvasSize});
 }
 
 void WindowOverlay::DrawOneBR(framework::Graphics& g, int c, bool apply, int n) {
     const geometry::SharedMapping mapping = transform();
-    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? mapping.get() : nullptr, lineStyle(c));
-}
-
-render::LineStyle WindowOverlay::lineStyle(int c) const {
-    return render::LineStyle{BRcolors[c], PenSize, NotSmoothLines, CanvasSize};
+    render::DrawSegment(g, Lines.BRLines[c % 2][n], c % 2, apply ? mapping.get() : nullptr,
+                        render::LineStyle{BRcolors[c], PenSize, NotSmoothLines, CanvasSize});
 }
 
 void WindowOverlay::Event_Paint(framework::Graphics& g) {

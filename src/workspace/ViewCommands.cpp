@@ -9,8 +9,6 @@
 // difference, or shown alone while the blink key is held) and the residual arrows. All off at
 // first; off, the canvases show only their plain painting.
 
-bool WindowOverlay::canvasExtrasShown() const { return components_->views.extrasShown(); }
-
 void WindowOverlay::refreshCanvasExtras() {
     // The menu's checks show the views' state.
     menuBar_->setChecked("ToolsOverlay", components_->views.overlay());
@@ -18,9 +16,6 @@ void WindowOverlay::refreshCanvasExtras() {
     menuBar_->setChecked("ToolsShowResiduals", components_->views.arrows());
     refreshCanvases();
 }
-
-double WindowOverlay::overlayOpacity() const { return components_->viewWindow ? components_->viewWindow->opacityPercent() / 100.0 : 0.5; }
-double WindowOverlay::arrowMagnification() const { return components_->viewWindow ? components_->viewWindow->magnification() : 10; }
 
 void WindowOverlay::refreshCanvases() {
     CVbr[0]->refresh();
@@ -30,7 +25,15 @@ void WindowOverlay::refreshCanvases() {
 void WindowOverlay::showViewWindow() {
     if (!components_->viewWindow) {
         components_->viewWindow = new tools::ViewWindow(this);
-        components_->viewWindow->onChanged = [this] { refreshCanvases(); };
+        tools::ViewWindow* settings = components_->viewWindow;
+        auto takeLook = [this, settings] {
+            components_->views.setLook(settings->opacityPercent() / 100.0, settings->magnification());
+        };
+        takeLook();
+        settings->onChanged = [this, takeLook] {
+            takeLook();
+            refreshCanvases();
+        };
     }
     components_->viewWindow->show();
     components_->viewWindow->raise();

@@ -31,7 +31,7 @@ struct WindowComponents;
 namespace document { class AlignmentSession; class RecoveryStore; }
 namespace framework { class PaintedPanel; class TransientNotice; }
 namespace fullres { class OriginalPixels; }
-namespace render { struct CanvasScene; struct LinesKey; }
+namespace render { struct CanvasScene; }
 namespace tools { class MagnifierWindow; class PairsWindow; class ViewWindow; }
 
 // The main window: the workspace's fields (images, pairs, lines, parameters, display size), its
@@ -200,14 +200,8 @@ private:
     void RefreshWindow();
     void refreshCanvases();
     void refreshCanvasExtras();
-    bool canvasExtrasShown() const;  // overlay, difference or residual arrows
-    double overlayOpacity() const;   // 0 to 1
-    double arrowMagnification() const;
     interaction::Context canvasContext() const;
     render::CanvasScene sceneOf(int side) const;
-    render::LineStyle lineStyle(int c) const;
-    render::LinesKey linesKey(int side) const;
-    void updateLineLayers();  // both line pictures, drawn anew at once on two threads
     void showOutcome(int side, const interaction::Outcome& outcome);  // what a canvas event changed
     void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);
     void showFieldRefused(int index, bool refused);
