@@ -1,11 +1,6 @@
-#include "framework/PaintedPanel.h"
-#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
-#include "workspace/ParameterFieldLook.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <cmath>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,10 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
+#include <cmath>
 
+#include "framework/PaintedPanel.h"
 #include "framework/TransientNotice.h"
-#include "workspace/MenuBar1.h"
 #include "render/GhostCursor.h"
+#include "workspace/MenuBar1.h"
+#include "workspace/ParameterFieldLook.h"
+#include "workspace/WindowComponents.h"
 
 namespace {
 
