@@ -13,6 +13,7 @@
 #include "document/AlignmentFile.h"
 #include "document/RecoveryStore.h"
 #include "document/AlignmentSession.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 namespace {
@@ -91,7 +92,7 @@ void OpenAlignmentIntoTheWindow(benchmark::State& state) {
     WindowOverlay& w = *SharedWindow().window;
     const bool repaint = state.range(0) != 0;
     for (auto _ : state) {
-        if (!w.session().open(f.path)) state.SkipWithError("not opened");
+        if (!w.components().session.open(f.path)) state.SkipWithError("not opened");
         if (repaint) QApplication::processEvents();
         state.PauseTiming();
         if (!repaint) QApplication::processEvents();
@@ -105,7 +106,7 @@ void RecoverySnapshot(benchmark::State& state) {
     Files& f = Shared();
     Window& shared = SharedWindow();
     WindowOverlay& w = *shared.window;
-    w.session().open(f.path);
+    w.components().session.open(f.path);
     document::RecoveryWriter writer(shared.state.filePath("recovery.tessaro"));
     for (auto _ : state) writer.post(w.currentAlignment());
     writer.flush();
@@ -118,7 +119,7 @@ void MouseMoveWhileWriting(benchmark::State& state) {
     Files& f = Shared();
     Window& shared = SharedWindow();
     WindowOverlay& w = *shared.window;
-    w.session().open(f.path);
+    w.components().session.open(f.path);
     document::RecoveryWriter writer(shared.state.filePath("recovery.tessaro"));
     int i = 0;
     for (auto _ : state) {
@@ -135,7 +136,7 @@ BENCHMARK(MouseMoveWhileWriting)->Unit(benchmark::kMicrosecond);
 void MouseMoveAlone(benchmark::State& state) {
     Files& f = Shared();
     WindowOverlay& w = *SharedWindow().window;
-    w.session().open(f.path);
+    w.components().session.open(f.path);
     int i = 0;
     for (auto _ : state) {
         ++i;

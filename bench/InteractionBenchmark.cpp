@@ -17,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "tools/MagnifierWindow.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 namespace {
@@ -199,7 +200,7 @@ void MagnifierFollowingThePointer(benchmark::State& state) {
     if (zoom > 0) {
         w.showMagnifier();
         w.waitForOriginalPixels();
-        w.magnifier()->setZoom(zoom);
+        w.components().magnifier->setZoom(zoom);
     }
     int i = 0;
     for (auto _ : state) {
@@ -207,11 +208,11 @@ void MagnifierFollowingThePointer(benchmark::State& state) {
         w.CVbr_MouseMove(0, 300 + (i & 63), 400 + ((i >> 6) & 63));
         if (zoom > 0) {
             // Painted into a picture of each lens, as the screen would be.
-            benchmark::DoNotOptimize(w.magnifier()->lens(0)->grab());
-            benchmark::DoNotOptimize(w.magnifier()->lens(1)->grab());
+            benchmark::DoNotOptimize(w.components().magnifier->lens(0)->grab());
+            benchmark::DoNotOptimize(w.components().magnifier->lens(1)->grab());
         }
     }
-    if (zoom > 0) w.magnifier()->hide();
+    if (zoom > 0) w.components().magnifier->hide();
 }
 
 // A release in Define Alignment with Auto Fit and 100 pairs, with Snap Partner off (0) and on (1):

@@ -13,7 +13,7 @@
 #include "framework/WindowInstance.h"
 #include "geometry/Diagnostics.h"
 #include "render/ImageLoader.h"
-#include "document/AlignmentSession.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 int main(int argc, char** argv) {
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&window, command] {
         framework::WhenShownAndActive(&window, [&window, command] {
             window.startRecovery(std::make_unique<document::RecoveryStore>());
-            if (!command.alignment.isEmpty() && window.session().mayDiscardChanges()) window.session().open(command.alignment);
+            if (!command.alignment.isEmpty() && window.components().session.mayDiscardChanges())
+                window.components().session.open(command.alignment);
             if (!command.blueImage.isEmpty()) window.openImageFiles(0, {command.blueImage});
             if (!command.redImage.isEmpty()) window.openImageFiles(1, {command.redImage});
         });

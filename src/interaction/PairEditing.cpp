@@ -27,4 +27,16 @@ std::optional<PairSnapshot> PairEditing::redo(PairSnapshot now) {
     return forward;
 }
 
+bool PairEditing::undoStep() {
+    const std::optional<PairSnapshot> back = undo(current());
+    if (back) show(*back);
+    return back.has_value();
+}
+
+bool PairEditing::redoStep() {
+    const std::optional<PairSnapshot> forward = redo(current());
+    if (forward) show(*forward);
+    return forward.has_value();
+}
+
 }  // namespace interaction

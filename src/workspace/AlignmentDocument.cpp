@@ -100,7 +100,6 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     RefreshWindow();
     updateCanvasTips();
     components_->editing.select(-1, Points);
-    resetPairHistory();
+    components_->editing.startAfresh();
     refreshPairsWindow();
 }
-

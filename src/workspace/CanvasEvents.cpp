@@ -51,7 +51,7 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
         noteModelChanges();  // the pairs table shows the snap's note
     }
     // A pair added, moved or dragged off, and the fit after it: one step to undo.
-    commitPairStep();
+    components_->editing.endStep();
     updateMagnifier();
 }
 

@@ -35,4 +35,4 @@ void WindowOverlay::updateCanvasTips() {
     }
 }
 
-document::AlignmentSession& WindowOverlay::session() { return components_->session; }
+WindowComponents& WindowOverlay::components() { return *components_; }

@@ -17,7 +17,7 @@ void WindowOverlay::ClearAlignmentPoints() {
     CVbr[1]->refresh();
     ST[12]->setText("");
     noteModelChanges();
-    commitPairStep();
+    components_->editing.endStep();
 }
 
 void WindowOverlay::ClearLines(int side) {
@@ -52,6 +52,6 @@ void WindowOverlay::_FileNewEraseAll_Action() {
     // A new, empty alignment: nothing in it to save, nothing to undo.
     components_->session.markSaved(QString());
     components_->editing.select(-1, Points);
-    resetPairHistory();
+    components_->editing.startAfresh();
     components_->session.scheduleRecoveryWrite();
 }

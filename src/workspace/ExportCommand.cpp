@@ -105,7 +105,3 @@ void WindowOverlay::exportAlignedImage(const QString& path, bool reverse, fullre
     if (wait)
         while (components_->exportJob.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
-
-const fullres::ExportResult& WindowOverlay::lastExport() const { return components_->lastExport; }
-
-void WindowOverlay::cancelExport() { components_->exportJob.cancel(); }

@@ -61,5 +61,3 @@ void WindowOverlay::waitForOriginalPixels() {
     components_->originals.wait();
     updateMagnifier();
 }
-
-tools::MagnifierWindow* WindowOverlay::magnifier() const { return components_->magnifier; }

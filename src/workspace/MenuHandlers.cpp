@@ -24,7 +24,7 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("EditResetParameters", [this] {
         ResetParameters();
         noteChange();
-        commitPairStep();
+        components_->editing.endStep();
     });
     m.setWindowHandler("EditClearAlignmentPoints", [this] { ClearAlignmentPoints(); });
     m.setWindowHandler("EditClearBlue", [this] { ClearLines(0); });
@@ -78,8 +78,8 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("SizeSmoothLines", [this] { ToggleSmoothLines(); });
 
     m.setWindowHandler("ToolsPairs", [this] { showPairsWindow(); });
-    m.setWindowHandler("ToolsUndoPairChange", [this] { undoPairChange(); });
-    m.setWindowHandler("ToolsRedoPairChange", [this] { redoPairChange(); });
+    m.setWindowHandler("ToolsUndoPairChange", [this] { components_->editing.undoStep(); });
+    m.setWindowHandler("ToolsRedoPairChange", [this] { components_->editing.redoStep(); });
     m.setWindowHandler("ToolsPreciseFit", [&m] { m.setChecked("ToolsPreciseFit", !m.checked("ToolsPreciseFit")); });
     m.setWindowHandler("ToolsOverlay", [this, &m] { setOverlay(!m.checked("ToolsOverlay")); });
     m.setWindowHandler("ToolsDifference", [this, &m] { setDifference(!m.checked("ToolsDifference")); });

@@ -49,7 +49,7 @@ void WindowOverlay::afterPairEdit() {
         CVbr[1]->refresh();
     }
     noteModelChanges();
-    commitPairStep();
+    components_->editing.endStep();
     updateMagnifier();
 }
 
@@ -67,35 +67,19 @@ void WindowOverlay::deletePair(int pair) {
     afterPairEdit();
 }
 
-interaction::PairSnapshot WindowOverlay::pairSnapshot() const {
-    return {Points.PointBRx, Points.PointBRy, Points.states, EFvalue, ST[12]->text().toStdString()};
+void WindowOverlay::connectPairEditing() {
+    interaction::PairEditing& editing = components_->editing;
+    editing.current = [this] {
+        return interaction::PairSnapshot{Points.PointBRx, Points.PointBRy, Points.states, EFvalue,
+                                         ST[12]->text().toStdString()};
+    };
+    editing.show = [this](const interaction::PairSnapshot& s) {
+        Points.assign(s.x, s.y, s.states);
+        Tools.pointTool.forgetHover();
+        components_->editing.keepSelectionValid(Points);
+        for (framework::Timer& timer : EFtimer) timer.off();  // a typed value not yet taken goes too
+        ST[12]->setText(QString::fromStdString(s.fitResult));
+        showParameters(s.parameters);
+        updateMagnifier();
+    };
 }
-
-void WindowOverlay::commitPairStep() { components_->editing.commit(pairSnapshot()); }
-
-void WindowOverlay::resetPairHistory() { components_->editing.reset(pairSnapshot()); }
-
-void WindowOverlay::restorePairs(const interaction::PairSnapshot& s) {
-    Points.assign(s.x, s.y, s.states);
-    Tools.pointTool.forgetHover();
-    components_->editing.keepSelectionValid(Points);
-    for (framework::Timer& timer : EFtimer) timer.off();  // a typed value not yet taken goes too
-    ST[12]->setText(QString::fromStdString(s.fitResult));
-    showParameters(s.parameters);
-    updateMagnifier();
-}
-
-void WindowOverlay::undoPairChange() {
-    // A change not yet a step (a typed parameter) becomes one first.
-    if (auto back = components_->editing.undo(pairSnapshot())) restorePairs(*back);
-}
-
-void WindowOverlay::redoPairChange() {
-    if (auto forward = components_->editing.redo(pairSnapshot())) restorePairs(*forward);
-}
-
-tools::PairsWindow* WindowOverlay::pairsWindow() const { return components_->pairsWindow; }
-
-int WindowOverlay::selectedPair() const { return components_->editing.selected(); }
-
-interaction::PairHistory& WindowOverlay::pairHistory() { return components_->editing.history(); }

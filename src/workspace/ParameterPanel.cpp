@@ -6,6 +6,7 @@
 
 #include "framework/Numbers.h"
 #include "geometry/Parameters.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 #include "workspace/ParameterFieldLook.h"
 
@@ -65,7 +66,7 @@ void WindowOverlay::EFtimer_Action(int index) {
         CVbr[side]->refresh();
     }
     noteChange();
-    commitPairStep();
+    components_->editing.endStep();
 }
 
 void WindowOverlay::ResetParameters() {
@@ -90,5 +91,5 @@ void WindowOverlay::POPbr_Change(int side) {
 
 void WindowOverlay::PBcalc_Action() {
     FindAlignment();
-    commitPairStep();
+    components_->editing.endStep();
 }

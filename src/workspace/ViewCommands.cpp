@@ -78,7 +78,3 @@ bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-bool WindowOverlay::blinking() const { return components_->views.blink(); }
-
-tools::ViewWindow* WindowOverlay::viewWindow() const { return components_->viewWindow; }

@@ -23,8 +23,8 @@ class ViewWindow;
 
 // What the main window owns beyond its fields and controls: the components that keep the
 // document, the canvases' pictures, the original pixels, the export and the pair editing, the
-// pointer last seen, the controls' places, and the tool windows. Only the window's own files
-// include this.
+// pointer last seen, the controls' places, and the tool windows. The window calls them; the
+// program's start and the tests reach them through WindowOverlay::components().
 struct WindowComponents {
     explicit WindowComponents(document::SessionHost& host) : session(host) {}
 

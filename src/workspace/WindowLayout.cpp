@@ -70,27 +70,30 @@ void WindowOverlay::UpdateSizeMenu() {
         m.setChecked(QStringLiteral("Size%1").arg(CanvasSize), true);
 }
 
-bool WindowOverlay::sizeFitsScreen(int size) const {
+namespace {
+// Whether the window at a display size fits the screen, across and down.
+bool SizeFitsScreen(const WindowOverlay& window, int size) {
     // The window's frame: its menu bar, and a title bar the system adds.
     constexpr int TitleBar = 30;
     const int d = size - 256;
     framework::PlatformServices& platform = framework::Platform();
-    return W256width + 2 * d < platform.availableScreenWidth() &&
-           W256height + d + menuBar()->sizeHint().height() + TitleBar < platform.availableScreenHeight();
+    return window.W256width + 2 * d < platform.availableScreenWidth() &&
+           window.W256height + d + window.menuBar()->sizeHint().height() + TitleBar < platform.availableScreenHeight();
 }
+}  // namespace
 
 void WindowOverlay::AutoSizeToMaximumFit() {
     // The largest size whose window fits the screen, across and down.
-    if (sizeFitsScreen(1024)) {
+    if (SizeFitsScreen(*this, 1024)) {
         ResizeWindow(1024);
-    } else if (sizeFitsScreen(512)) {
+    } else if (SizeFitsScreen(*this, 512)) {
         ResizeWindow(512);
     }
 }
 
 void WindowOverlay::chooseDisplaySize(int size) {
     ResizeWindow(size);
-    if (size != 256 && !sizeFitsScreen(size))
+    if (size != 256 && !SizeFitsScreen(*this, size))
         notice_->showMessage(QStringLiteral("Display size %1 needs a window of %2 × %3 pixels, more than this screen "
                                             "shows: part of the window lies off the screen. A smaller size fits.")
                                  .arg(size).arg(width()).arg(height()),

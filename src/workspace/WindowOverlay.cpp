@@ -31,6 +31,7 @@ QFont SmallSystemFont() {
 WindowOverlay::WindowOverlay()
     : components_(std::make_unique<WindowComponents>(static_cast<document::SessionHost&>(*this))),
       menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
+    connectPairEditing();
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());
@@ -45,7 +46,7 @@ WindowOverlay::WindowOverlay()
     Event_Open();
     updateCanvasTips();
     components_->session.markSaved(QString());
-    resetPairHistory();
+    components_->editing.startAfresh();
     qApp->installEventFilter(this);  // the blink key, whichever control has the focus
 }
 

@@ -135,43 +135,29 @@ public:
     void PaintCanvasDirectly(int side, framework::Graphics& g) const;
     // Off: painted from scratch and composed whole each time, for benchmarks to measure beside.
     bool keepCanvasPictures = true;
-    // A size from the Size menu; one whose window does not fit the screen is said so.
-    void chooseDisplaySize(int size);
-    bool sizeFitsScreen(int size) const;
+    void chooseDisplaySize(int size);  // one whose window does not fit the screen is said so
     // The aligned image exported on a thread with a progress bar (`wait`: returns when done).
     void exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation, bool wait = false);
-    const fullres::ExportResult& lastExport() const;
-    void cancelExport();
     // The workspace as an alignment file records it, and made to show one (images loaded).
     document::Alignment currentAlignment() const override;
     void applyAlignment(const document::Alignment& alignment, std::array<std::vector<render::KeptImage>, 2> images);
     void openImageFiles(int side, const QStringList& paths);  // exactly as a drop
     void importPoints(const QString& path);
     void exportPoints(const QString& path, bool gcpLayout);
-    document::AlignmentSession& session();  // the file, opening, saving, unsaved work, recovery
     void noteChange();                      // after any change of pairs, lines, parameters, images
     // Keeps a recovery file in `store`'s folder, offering back one an ended session left.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
     analysis::FitReport fitReport() const;  // the pairs' figures under the current transform
     void showPairsWindow();
-    tools::PairsWindow* pairsWindow() const;
     void setPairUsed(int pair, bool used);
     void deletePair(int pair);
     void selectPair(int pair);  // ringed on both canvases (-1: none)
-    int selectedPair() const;
-    void undoPairChange();
-    void redoPairChange();
-    interaction::PairHistory& pairHistory();
-    void commitPairStep();  // what changed since the last step becomes one
     void setOverlay(bool on);
     void setDifference(bool on);
     void setResidualArrows(bool on);
     void setBlink(bool on);
-    bool blinking() const;
     void showViewWindow();
-    tools::ViewWindow* viewWindow() const;
     void showMagnifier();
-    tools::MagnifierWindow* magnifier() const;
     // A shown image's original pixels, read on a thread of their own; null: none or unreadable.
     std::shared_ptr<fullres::OriginalPixels> originalPixels(int side);
     void waitForOriginalPixels();
@@ -181,6 +167,9 @@ public:
     bool snapPartner(int side, int pair, bool throughOthers = false);
     bool snapAgainThroughTheFit(int except);
     void updateMagnifier();
+    // What the window keeps beyond its fields and controls: the session, pair editing, the
+    // compositors, the views, the original pixels, the export, the tool windows.
+    WindowComponents& components();
     framework::TransientNotice* notice() const { return notice_; }
     void quit();  // asks about unsaved work, then ends the program with exit code 0
 
@@ -216,9 +205,7 @@ private:
     SaveAnswer askToSaveChanges(const QString& name) override;
     RestoreAnswer askToRestore(const QDateTime& written, const QString& contents) override;
     void tell(const QString& message) override;
-    interaction::PairSnapshot pairSnapshot() const;
-    void restorePairs(const interaction::PairSnapshot& snapshot);
-    void resetPairHistory();  // New, an alignment opened: nothing to undo
+    void connectPairEditing();  // its steps taken from the pairs and parameters, shown back in them
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
     // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn through it.

@@ -85,7 +85,7 @@ TEST_F(AlignmentDocument, ReopeningRestoresTheFieldsAndThePixelsOfBothCanvases) 
     buildWork(*window);
     ASSERT_EQ(window->CanvasSize, 512);
     platform->saveNames = {file("work")};
-    ASSERT_TRUE(window->session().save(false));
+    ASSERT_TRUE(window->components().session.save(false));
     EXPECT_TRUE(QFile::exists(file("work.tessaro")));  // the suffix added
     EXPECT_EQ(window->windowTitle(), "work.tessaro[*] — Vuviziv");
     EXPECT_FALSE(window->isWindowModified());
@@ -95,7 +95,7 @@ TEST_F(AlignmentDocument, ReopeningRestoresTheFieldsAndThePixelsOfBothCanvases) 
     otherPlatform->screenWidth = 800;  // opens at 256: the file sets the size
     WindowOverlay reopened;
     reopened.show();
-    ASSERT_TRUE(reopened.session().open(file("work.tessaro")));
+    ASSERT_TRUE(reopened.components().session.open(file("work.tessaro")));
     EXPECT_TRUE(otherPlatform->messages.isEmpty()) << otherPlatform->messages.join("\n").toStdString();
     EXPECT_TRUE(otherPlatform->questions.isEmpty());
     EXPECT_EQ(FieldTexts(reopened), FieldTexts(*window));
@@ -115,7 +115,7 @@ TEST_F(AlignmentDocument, ABrokenFileIsRefusedNamingItAndTheWorkspaceStaysAsItWa
     open();
     buildWork(*window);
     platform->saveNames = {file("good.tessaro")};
-    ASSERT_TRUE(window->session().save(false));
+    ASSERT_TRUE(window->components().session.save(false));
     click(*window, 0, 30, 30);  // unsaved work on top
     const document::Alignment before = window->currentAlignment();
     const QString title = window->windowTitle();
@@ -145,7 +145,7 @@ TEST_F(AlignmentDocument, ABrokenFileIsRefusedNamingItAndTheWorkspaceStaysAsItWa
         const QString path = c.name == std::string("folder") ? file("folder.tessaro") : file(QString(c.name) + ".tessaro");
         if (!c.content.isEmpty()) fixtures::WriteFile(path, c.content);
         platform->messages.clear();
-        EXPECT_FALSE(window->session().open(path)) << c.name;
+        EXPECT_FALSE(window->components().session.open(path)) << c.name;
         ASSERT_EQ(platform->messages.size(), 1) << c.name;
         EXPECT_TRUE(platform->messages[0].contains(QDir::toNativeSeparators(path))) << c.name;
         EXPECT_TRUE(platform->messages[0].contains(QString::fromUtf8(c.says)))
@@ -160,7 +160,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
     open();
     buildWork(*window);
     platform->saveNames = {file("a.tessaro")};
-    ASSERT_TRUE(window->session().save(false));
+    ASSERT_TRUE(window->components().session.save(false));
     const document::Alignment saved = window->currentAlignment();
 
     // Moved together with the alignment: found by the relative path, nothing asked.
@@ -172,7 +172,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
     {
         ScopedFakePlatform fake;
         WindowOverlay w;
-        ASSERT_TRUE(w.session().open(moved.filePath("a.tessaro")));
+        ASSERT_TRUE(w.components().session.open(moved.filePath("a.tessaro")));
         EXPECT_TRUE(fake->questions.isEmpty());
         EXPECT_EQ(w.BRpictures[0][0].path, moved.filePath("blue.png"));
         EXPECT_TRUE(w.currentAlignment().pointX == saved.pointX);
@@ -184,7 +184,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
         ScopedFakePlatform fake;
         WindowOverlay w;
         fake->answers = {2};
-        EXPECT_FALSE(w.session().open(file("a.tessaro")));
+        EXPECT_FALSE(w.components().session.open(file("a.tessaro")));
         ASSERT_EQ(fake->questions.size(), 1);
         EXPECT_EQ(fake->questions[0], "The red image “red.png” cannot be found.");
         EXPECT_EQ(fake->questionButtons[0], (QStringList{"Locate…", "Go On Without It", "Cancel"}));
@@ -192,7 +192,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
         EXPECT_EQ(w.Points.upperBound(), -1);
 
         fake->answers = {1};
-        ASSERT_TRUE(w.session().open(file("a.tessaro")));
+        ASSERT_TRUE(w.components().session.open(file("a.tessaro")));
         EXPECT_EQ(w.BRpcount[0], 1);
         EXPECT_EQ(w.BRpcount[1], 1);
         EXPECT_EQ(w.POPbr[1]->currentText(), "red2.png");
@@ -208,7 +208,7 @@ TEST_F(AlignmentDocument, MissingOrChangedImagesAreAskedAboutAndMovedOnesFound) 
         WindowOverlay w;
         fake->answers = {0};
         fake->openNames = {file("elsewhere.png")};
-        ASSERT_TRUE(w.session().open(file("a.tessaro")));
+        ASSERT_TRUE(w.components().session.open(file("a.tessaro")));
         ASSERT_EQ(fake->questions.size(), 1);
         EXPECT_EQ(fake->questions[0], "The red image “red.png” has changed since the alignment was saved.");
         EXPECT_EQ(w.BRpictures[1][0].path, file("elsewhere.png"));
@@ -221,7 +221,7 @@ TEST_F(AlignmentDocument, UnsavedPairsOrLinesAreAskedAboutBeforeTheyAreLost) {
     // Nothing to lose: nothing asked, the window closes, and the title carries no mark.
     window->openImageFiles(0, {file("blue.png")});
     window->openImageFiles(1, {file("red.png")});
-    EXPECT_TRUE(window->session().mayDiscardChanges());
+    EXPECT_TRUE(window->components().session.mayDiscardChanges());
     EXPECT_TRUE(platform->saveQuestions.isEmpty());
     EXPECT_FALSE(window->isWindowModified());
 
@@ -241,15 +241,15 @@ TEST_F(AlignmentDocument, UnsavedPairsOrLinesAreAskedAboutBeforeTheyAreLost) {
     // Save asks for a name, saves, and then nothing is left to ask about.
     platform->saveAnswer = framework::SaveChoice::Save;
     platform->saveNames = {file("kept.tessaro")};
-    EXPECT_TRUE(window->session().mayDiscardChanges());
+    EXPECT_TRUE(window->components().session.mayDiscardChanges());
     EXPECT_TRUE(QFile::exists(file("kept.tessaro")));
-    EXPECT_TRUE(window->session().mayDiscardChanges());
+    EXPECT_TRUE(window->components().session.mayDiscardChanges());
     EXPECT_EQ(platform->saveQuestions.size(), 3);
 
     // Lines alone count as well; Discard lets them go.
     stroke(*window, 1, {{10, 10}, {20, 20}});
     platform->saveAnswer = framework::SaveChoice::Discard;
-    EXPECT_TRUE(window->session().mayDiscardChanges());
+    EXPECT_TRUE(window->components().session.mayDiscardChanges());
     EXPECT_EQ(platform->saveQuestions.size(), 4);
     EXPECT_EQ(window->windowTitle(), "kept.tessaro[*] — Vuviziv");
 
@@ -266,12 +266,12 @@ TEST_F(AlignmentDocument, AFailedSaveSaysWhereAndWhy) {
     open();
     click(*window, 0, 40, 40);
     platform->saveNames = {"/proc/tessaro-test/a.tessaro"};
-    EXPECT_FALSE(window->session().save(false));
+    EXPECT_FALSE(window->components().session.save(false));
     ASSERT_EQ(platform->messages.size(), 1);
     EXPECT_TRUE(platform->messages[0].startsWith("The alignment could not be saved as “/proc/tessaro-test/a.tessaro”: "))
         << platform->messages[0].toStdString();
     EXPECT_TRUE(window->isWindowModified());
-    EXPECT_TRUE(window->session().path().isEmpty());
+    EXPECT_TRUE(window->components().session.path().isEmpty());
 }
 
 TEST_F(AlignmentDocument, PointsExportedAndImportedComeBackBitForBitAndFit) {
@@ -336,9 +336,9 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
     first->openImageFiles(0, {file("blue.png")});
     for (int k = 0; k < 4; ++k) click(*first, k % 2, 33 + 41 * k, 17 + 53 * k);
     stroke(*first, 0, {{5, 5}, {60, 90}});
-    first->session().writeRecoveryNow();
+    first->components().session.writeRecoveryNow();
     ASSERT_EQ(files().size(), 1);
-    const document::DecodedAlignment written = document::ReadAlignmentFile(first->session().recoveryStore()->path());
+    const document::DecodedAlignment written = document::ReadAlignmentFile(first->components().session.recoveryStore()->path());
     ASSERT_TRUE(written.alignment);
     EXPECT_EQ(written.alignment->pairCount(), 4);
     const document::Alignment work = first->currentAlignment();
@@ -348,7 +348,7 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
         ScopedFakePlatform fake;
         auto second = session(*fake);
         EXPECT_TRUE(fake->questions.isEmpty());
-        EXPECT_NE(second->session().recoveryStore()->path(), first->session().recoveryStore()->path());
+        EXPECT_NE(second->components().session.recoveryStore()->path(), first->components().session.recoveryStore()->path());
     }
     // The first session ends without a clean quit (its lock goes, its file stays).
     first.reset();
@@ -372,23 +372,23 @@ TEST_F(Recovery, WorkLeftByAnEndedSessionIsOfferedAndRestoredExactly) {
     EXPECT_EQ(locks().size(), 1);    // its own
 
     // A clean end removes this session's file.
-    restored->session().writeRecoveryNow();
+    restored->components().session.writeRecoveryNow();
     EXPECT_EQ(files().size(), 1);
-    restored->session().endRecovery();
+    restored->components().session.endRecovery();
     EXPECT_TRUE(files().isEmpty());
 }
 
 TEST_F(Recovery, DiscardRemovesTheFileAndDismissingKeepsIt) {
     auto first = session(*platform);
     click(*first, 0, 50, 50);
-    first->session().writeRecoveryNow();
+    first->components().session.writeRecoveryNow();
     first.reset();
 
     {
         ScopedFakePlatform fake;
         auto later = session(*fake, {-1});  // dismissed: asked again next time
         EXPECT_EQ(later->Points.upperBound(), -1);
-        later->session().endRecovery();
+        later->components().session.endRecovery();
     }
     EXPECT_EQ(files().size(), 1);
     ScopedFakePlatform fake;
@@ -427,14 +427,14 @@ TEST_F(AlignmentDocument, ExportAlignedImageRunsAsideAndSaysWhereItWrote) {
     open();
     buildWork(*window);  // the blue image turned and mirrored: exported as shown
     window->exportAlignedImage(file("aligned.png"), false, fullres::Interpolation::Bilinear, true);
-    ASSERT_TRUE(window->lastExport().ok) << window->lastExport().error.toStdString();
+    ASSERT_TRUE(window->components().lastExport.ok) << window->components().lastExport.error.toStdString();
     const QImage aligned(file("aligned.png"));
     EXPECT_EQ(aligned.size(), QSize(200, 300));  // the blue image, turned a quarter
     EXPECT_TRUE(QFile::exists(file("aligned.png.json")));
     EXPECT_EQ(window->notice()->text(), "Exported " + QDir::toNativeSeparators(file("aligned.png")));
 
     window->exportAlignedImage(file("nowhere/aligned.png"), true, fullres::Interpolation::Lanczos, true);
-    EXPECT_FALSE(window->lastExport().ok);
+    EXPECT_FALSE(window->components().lastExport.ok);
     ASSERT_EQ(platform->messages.size(), 1);
     EXPECT_TRUE(platform->messages[0].startsWith("The aligned image could not be exported to “" +
                                                   QDir::toNativeSeparators(file("nowhere/aligned.png")) + "”: "));
@@ -448,7 +448,7 @@ TEST_F(AlignmentDocument, ANameCompletedWithItsSuffixIsAskedAboutBeforeAFileIsRe
     fixtures::WriteFile(file("work.tessaro"), "precious");
     platform->saveNames = {file("work")};
     platform->answers = {0};  // Cancel
-    EXPECT_FALSE(window->session().save(true));
+    EXPECT_FALSE(window->components().session.save(true));
     ASSERT_EQ(platform->questions.size(), 1);
     EXPECT_EQ(platform->questions[0], "“work.tessaro” already exists. Do you want to replace it?");
     QFile kept(file("work.tessaro"));
@@ -458,11 +458,11 @@ TEST_F(AlignmentDocument, ANameCompletedWithItsSuffixIsAskedAboutBeforeAFileIsRe
 
     platform->saveNames = {file("work")};
     platform->answers = {1};  // Replace
-    EXPECT_TRUE(window->session().save(true));
+    EXPECT_TRUE(window->components().session.save(true));
     EXPECT_TRUE(document::ReadAlignmentFile(file("work.tessaro")).alignment);
 
     platform->saveNames = {file("fresh")};  // no such file: nothing to ask
-    EXPECT_TRUE(window->session().save(true));
+    EXPECT_TRUE(window->components().session.save(true));
     EXPECT_EQ(platform->questions.size(), 2);
     EXPECT_TRUE(QFile::exists(file("fresh.tessaro")));
 }
@@ -476,24 +476,24 @@ TEST_F(Recovery, RestoredWorkKeepsItsNameAndUnreadableFilesAreKeptAside) {
     first->openImageFiles(1, {file("red2.png")});
     click(*first, 0, 50, 50);
     platform->saveNames = {file("named.tessaro")};
-    ASSERT_TRUE(first->session().save(false));
-    first->session().writeRecoveryNow();
+    ASSERT_TRUE(first->components().session.save(false));
+    first->components().session.writeRecoveryNow();
     EXPECT_TRUE(files().isEmpty()) << "a save leaves nothing to offer back";
     first->POPbr[1]->setCurrentIndex(0);
     first->POPbr_Change(1);
-    EXPECT_TRUE(first->session().unsaved()) << "another image picked is a change";
-    first->session().writeRecoveryNow();
+    EXPECT_TRUE(first->components().session.unsaved()) << "another image picked is a change";
+    first->components().session.writeRecoveryNow();
     EXPECT_EQ(files().size(), 1);
     first.reset();
 
     {
         ScopedFakePlatform fake;
         auto restored = session(*fake, {0});
-        EXPECT_EQ(restored->session().path(), file("named.tessaro"));
+        EXPECT_EQ(restored->components().session.path(), file("named.tessaro"));
         EXPECT_EQ(restored->windowTitle(), "named.tessaro[*] — Vuviziv");
         EXPECT_EQ(restored->POPbr[1]->currentIndex(), 0);
-        EXPECT_TRUE(restored->session().unsaved());
-        restored->session().endRecovery();
+        EXPECT_TRUE(restored->components().session.unsaved());
+        restored->components().session.endRecovery();
     }
 
     // Unreadable files: a newer version's, one with bytes appended, one cut short.
@@ -511,7 +511,7 @@ TEST_F(Recovery, RestoredWorkKeepsItsNameAndUnreadableFilesAreKeptAside) {
         EXPECT_TRUE(QFile::exists(state.filePath("unreadable-recovery-damaged.tessaro")));
         EXPECT_TRUE(files().filter(QRegularExpression("^recovery-")).isEmpty());
         QFile::remove(state.filePath("unreadable-recovery-damaged.tessaro"));
-        later->session().endRecovery();
+        later->components().session.endRecovery();
     }
 }
 
@@ -522,5 +522,5 @@ TEST_F(Recovery, AFolderWhereNothingCanBeWrittenIsSaidInTheWindow) {
     QApplication::processEvents();
     ASSERT_EQ(platform->messages.size(), 1);
     EXPECT_TRUE(platform->messages[0].startsWith("Tessaro cannot keep a recovery file in")) << platform->messages[0].toStdString();
-    EXPECT_EQ(w->session().recoveryStore(), nullptr);
+    EXPECT_EQ(w->components().session.recoveryStore(), nullptr);
 }

@@ -134,8 +134,8 @@ TEST_F(CanvasViews, OverlayMatchesAReferenceResamplingWithinTwoLevels) {
     window->EFtimer_Action(geometry::OffsetV);
     const QImage plain = shown(0);
     window->setOverlay(true);
-    ASSERT_NE(window->viewWindow(), nullptr);
-    window->viewWindow()->setOpacityPercent(100);
+    ASSERT_NE(window->components().viewWindow, nullptr);
+    window->components().viewWindow->setOpacityPercent(100);
     const QImage over = shown(0);
     // Reference: each blue canvas pixel's centre mapped into the red canvas, sampled bilinearly
     // from the red image as the red canvas shows it (200 x 200 filling 256 x 256).
@@ -166,7 +166,7 @@ TEST_F(CanvasViews, OverlayMatchesAReferenceResamplingWithinTwoLevels) {
     EXPECT_LE(worst, 2);
 
     // At 50 %, halfway between the two images.
-    window->viewWindow()->setOpacityPercent(50);
+    window->components().viewWindow->setOpacityPercent(50);
     const QImage half = shown(0);
     const QRgb a = plain.pixel(128, 128), b = over.pixel(128, 128), h = half.pixel(128, 128);
     EXPECT_NEAR(qRed(h), (qRed(a) + qRed(b)) / 2.0, 2);
@@ -220,11 +220,11 @@ TEST_F(CanvasViews, DifferenceOfAShiftedImageIsBlackThroughTheRightTransformAndB
     QApplication::sendEvent(window->CVbr[0], &enter);
     QKeyEvent press(QEvent::KeyPress, WindowOverlay::BlinkKey, Qt::NoModifier);
     QApplication::sendEvent(window->EF[0], &press);  // whatever has the focus
-    EXPECT_TRUE(window->blinking());
+    EXPECT_TRUE(window->components().views.blink());
     EXPECT_NE(shown(0), own);
     QKeyEvent release(QEvent::KeyRelease, WindowOverlay::BlinkKey, Qt::NoModifier);
     QApplication::sendEvent(window->EF[0], &release);
-    EXPECT_FALSE(window->blinking());
+    EXPECT_FALSE(window->components().views.blink());
     EXPECT_EQ(shown(0), own);
     EXPECT_EQ(window->EF[0]->text(), "0.0");  // the key typed nothing
 }
@@ -235,7 +235,7 @@ TEST_F(CanvasViews, ResidualArrowsPointWhereTheTransformPutsThePartner) {
     // The red partner 3 canvas pixels right of where the identity puts it.
     window->Points.PointBRx[1][0] = 103.0 / 256;
     window->setResidualArrows(true);
-    window->viewWindow()->setMagnification(20);
+    window->components().viewWindow->setMagnification(20);
     const QImage arrows = shown(1);
     // On the red canvas, from the red point (103, 128) towards the mapped blue point (100, 128),
     // 20 times as long: its tip at (43, 128). Amber: between 1 and 5 pixels off.

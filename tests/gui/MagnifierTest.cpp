@@ -63,7 +63,7 @@ TEST_F(Magnifier, ShowsTheOriginalPixelsAndMovesAPointByATenthOfAPixelExactly) {
     window->selectPair(0);
     window->showMagnifier();
     window->waitForOriginalPixels();
-    tools::MagnifierWindow& m = *window->magnifier();
+    tools::MagnifierWindow& m = *window->components().magnifier;
     m.setZoom(8);
     ASSERT_TRUE(m.target(0).shown);
     ASSERT_EQ(m.target(0).pair, 0);
@@ -87,7 +87,7 @@ TEST_F(Magnifier, ShowsTheOriginalPixelsAndMovesAPointByATenthOfAPixelExactly) {
     QTest::keyClick(m.lens(0), Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(window->Points.PointBRy[0][0], frame.fractionY(frame.pixelY(y0) - 1.0));
     EXPECT_NE(x1 * 256, std::round(x1 * 256));  // no longer on a whole canvas pixel
-    window->undoPairChange();
+    window->components().editing.undoStep();
     EXPECT_EQ(window->Points.PointBRy[0][0], y0);
     EXPECT_EQ(window->Points.PointBRx[0][0], x1);
 
@@ -106,7 +106,7 @@ TEST_F(Magnifier, FollowsThePointerWhenNoPairIsSelected) {
     window->showMagnifier();
     window->waitForOriginalPixels();
     window->CVbr_MouseMove(1, 64, 32);
-    const tools::MagnifierWindow& m = *window->magnifier();
+    const tools::MagnifierWindow& m = *window->components().magnifier;
     ASSERT_TRUE(m.target(1).shown);
     EXPECT_EQ(m.target(1).pair, -1);
     EXPECT_DOUBLE_EQ(m.target(1).x, frame.pixelX(64.5 / window->CanvasSize));  // the pixel's centre
@@ -120,7 +120,7 @@ TEST_F(Magnifier, TheLensFollowsADragOnTheCanvasAndTheWheelZooms) {
     click(0, 100, 120);
     window->selectPair(0);
     window->showMagnifier();
-    tools::MagnifierWindow& m = *window->magnifier();
+    tools::MagnifierWindow& m = *window->components().magnifier;
     window->CVbr_MouseMove(0, 100, 120);
     window->CVbr_MouseDown(0, 100, 120);
     window->CVbr_MouseDrag(0, 110, 125);
@@ -148,7 +148,7 @@ TEST_F(Magnifier, SnapPartnerRefinesThePartnerOrLeavesAWeakMatchAlone) {
         click(0, 128, 100);
         const double blueX = frame.pixelX(window->Points.PointBRx[0][0]), blueY = frame.pixelY(window->Points.PointBRy[0][0]);
         const double redX = frame.pixelX(window->Points.PointBRx[1][0]), redY = frame.pixelY(window->Points.PointBRy[1][0]);
-        const QString note = window->pairsWindow()->model()->rows().at(0).snapNote;
+        const QString note = window->components().pairsWindow->model()->rows().at(0).snapNote;
         if (!flat) {
             // The red copy is the blue image moved by (2.6, -1.3).
             EXPECT_LT(std::hypot(redX - (blueX + 2.6), redY - (blueY - 1.3)), 0.2) << redX - blueX << "," << redY - blueY;
@@ -176,7 +176,7 @@ TEST_F(Magnifier, APointFarOffTheImageShowsNothingAndOverflowsNothing) {
     window->EF[geometry::OffsetV]->setText("1e13");
     window->EFtimer_Action(geometry::OffsetV);
     window->CVbr_MouseMove(1, 64, 32);
-    const tools::MagnifierWindow& m = *window->magnifier();
+    const tools::MagnifierWindow& m = *window->components().magnifier;
     ASSERT_TRUE(m.target(0).shown);
     EXPECT_TRUE(m.view(0).area().isNull());
     const QImage lens = m.lens(0)->grab().toImage();  // paints without reading any pixels
@@ -265,5 +265,5 @@ TEST_F(Magnifier, AnEarlyPairIsMatchedAgainOnceAFitExists) {
     }
     EXPECT_LT(QLineF(redOf(0), truth(0)).length(), 0.3) << "the first pair was not matched again";
     EXPECT_EQ(window->Points.state(0).snap, interaction::PairState::Snap::Snapped);
-    EXPECT_EQ(window->pairsWindow()->model()->rows().at(0).snapNote, "partner snapped");
+    EXPECT_EQ(window->components().pairsWindow->model()->rows().at(0).snapNote, "partner snapped");
 }

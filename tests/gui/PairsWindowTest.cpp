@@ -126,7 +126,7 @@ TEST_F(PairsWindow, UndoAndRedoWalkThroughEveryKindOfStep) {
         window->menus().choose("ToolsUndoPairChange");
         EXPECT_TRUE(snapshot() == states[i - 1]) << "undo to state " << i - 1;
     }
-    window->undoPairChange();  // nothing more: nothing changes
+    window->components().editing.undoStep();  // nothing more: nothing changes
     EXPECT_TRUE(snapshot() == states[0]);
     for (std::size_t i = 1; i < states.size(); ++i) {
         window->menus().choose("ToolsRedoPairChange");
@@ -137,14 +137,14 @@ TEST_F(PairsWindow, UndoAndRedoWalkThroughEveryKindOfStep) {
     // New starts the history afresh.
     platform->dialogAnswer = framework::DialogButton::Affirmative;
     window->menus().choose("FileNewEraseAll");
-    EXPECT_FALSE(window->pairHistory().canUndo());
-    EXPECT_FALSE(window->pairHistory().canRedo());
+    EXPECT_FALSE(window->components().editing.history().canUndo());
+    EXPECT_FALSE(window->components().editing.history().canRedo());
 }
 
 TEST_F(PairsWindow, TheTableShowsTheFiguresAndActsOnThePairs) {
     PlaceFivePairs(*window);
     window->menus().choose("ToolsPairs");
-    tools::PairsWindow* table = window->pairsWindow();
+    tools::PairsWindow* table = window->components().pairsWindow;
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->isVisible());
     ASSERT_EQ(table->model()->rowCount(), 5);
@@ -162,7 +162,7 @@ TEST_F(PairsWindow, TheTableShowsTheFiguresAndActsOnThePairs) {
     // Selecting a row rings the pair on both canvases.
     const QImage plain = CanvasPixels(*window, 0);
     table->selectPair(3);
-    EXPECT_EQ(window->selectedPair(), 3);
+    EXPECT_EQ(window->components().editing.selected(), 3);
     EXPECT_NE(CanvasPixels(*window, 0), plain);
     const QPoint blue(static_cast<int>(window->Points.PointBRx[0][3] * 256), static_cast<int>(window->Points.PointBRy[0][3] * 256));
     EXPECT_TRUE(Near(CanvasPixels(*window, 0).pixel(blue.x(), blue.y() - 17), 0, 0, 0)) << "the black selection ring";
@@ -189,7 +189,7 @@ TEST_F(PairsWindow, TheTableShowsTheFiguresAndActsOnThePairs) {
     QTest::keyClick(table->table(), Qt::Key_Delete);
     EXPECT_EQ(window->Points.upperBound(), 3);
     EXPECT_EQ(table->model()->rowCount(), 4);
-    window->undoPairChange();
+    window->components().editing.undoStep();
     EXPECT_EQ(window->Points.upperBound(), 4);
 }
 
@@ -201,7 +201,7 @@ TEST_F(PairsWindow, APartnerOutsideTheOtherCanvasIsPlacedInsideAndFlagged) {
     EXPECT_DOUBLE_EQ(window->Points.PointBRx[1][0], 1.0);
     EXPECT_TRUE(window->Points.state(0).needsAttention());
     window->showPairsWindow();
-    EXPECT_TRUE(tools::PairsTableModel::Text(window->pairsWindow()->model()->rows()[0], tools::PairsTableModel::Note)
+    EXPECT_TRUE(tools::PairsTableModel::Text(window->components().pairsWindow->model()->rows()[0], tools::PairsTableModel::Note)
                     .startsWith("placed by Tessaro"));
     // An amber ring marks it on the red canvas until it is dragged.
     EXPECT_TRUE(Near(CanvasPixels(*window, 1).pixel(255, 100 - 14), 255, 140, 0));
@@ -261,7 +261,7 @@ TEST_F(PairsWindow, TheTableFollowsImagesDisplaySizeTurnsAndMirrors) {
     window->openImageFiles(1, {red});
     PlaceFivePairs(*window);
     window->menus().choose("ToolsPairs");
-    tools::PairsWindow* table = window->pairsWindow();
+    tools::PairsWindow* table = window->components().pairsWindow;
     ASSERT_NE(table, nullptr);
 
     auto shown = [&] {
@@ -307,7 +307,7 @@ TEST_F(PairsWindow, TheTableOpensWideEnoughForEveryColumn) {
     QSettings().remove("tools/pairsWindowGeometry");
     PlaceFivePairs(*window);
     window->menus().choose("ToolsPairs");
-    tools::PairsWindow* table = window->pairsWindow();
+    tools::PairsWindow* table = window->components().pairsWindow;
     QApplication::processEvents();
     const QHeaderView* header = table->table()->horizontalHeader();
     int columns = 0;

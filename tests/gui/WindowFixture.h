@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/FakePlatform.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The twelve parameter fields' texts, and what they show by default.

@@ -52,3 +52,27 @@ TEST(PairEditing, TheSelectionNamesOnlyAPairThatExists) {
     editing.keepSelectionValid(points);
     EXPECT_EQ(editing.selected(), -1);
 }
+
+TEST(PairEditing, StepsAreTakenFromTheWorkAndUndoShowsThemBackInIt) {
+    interaction::PairSnapshot work = With(0.1);  // the pairs as the window holds them
+    int shown = 0;
+    interaction::PairEditing editing;
+    editing.current = [&] { return work; };
+    editing.show = [&](const interaction::PairSnapshot& s) {
+        work = s;
+        ++shown;
+    };
+    editing.startAfresh();
+    work = With(0.2);  // a drag: no step until it ends
+    work = With(0.3);
+    EXPECT_TRUE(editing.endStep()) << "the drag's end: one step";
+    EXPECT_FALSE(editing.endStep()) << "nothing changed since";
+    EXPECT_EQ(editing.history().undoSteps(), 1u);
+    ASSERT_TRUE(editing.undoStep());
+    EXPECT_EQ(work, With(0.1)) << "back to before the drag, not to its middle";
+    EXPECT_FALSE(editing.undoStep());
+    ASSERT_TRUE(editing.redoStep());
+    EXPECT_EQ(work, With(0.3));
+    EXPECT_FALSE(editing.redoStep());
+    EXPECT_EQ(shown, 2);
+}
