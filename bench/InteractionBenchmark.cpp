@@ -174,7 +174,7 @@ void OverlayFollowingADraggedPoint(benchmark::State& state) {
     WindowOverlay& w = *f.window;
     f.mode(0);
     for (int k = 0; k < 100; ++k) w.Points.add(0, 0.1 + 0.08 * (k % 10), 0.1 + 0.08 * (k / 10), *w.transform());
-    w.setOverlay(true);
+    w.setView(render::CanvasViews::Overlay, true);
     QApplication::processEvents();
     w.CVbr_MouseMove(0, 102, 102);
     w.CVbr_MouseDown(0, 102, 102);
@@ -185,7 +185,7 @@ void OverlayFollowingADraggedPoint(benchmark::State& state) {
         QApplication::processEvents();
     }
     w.CVbr_MouseUp(0, 102, 102);
-    w.setOverlay(false);
+    w.setView(render::CanvasViews::Overlay, false);
     w.ClearAlignmentPoints();
 }
 

@@ -22,6 +22,16 @@ bool CanvasViews::setDifference(bool on) {
 
 bool CanvasViews::setArrows(bool on) { return Set(arrows_, on); }
 
+bool CanvasViews::set(View view, bool on) {
+    switch (view) {
+    case Overlay: return setOverlay(on);
+    case Difference: return setDifference(on);
+    case Arrows: return setArrows(on);
+    case Blink: return setBlink(on);
+    }
+    return false;
+}
+
 void CanvasViews::dress(CanvasScene& scene, const QImage* other, const QRectF& at) const {
     if (showsOtherImage() && other) {
         scene.overlay.kind = kind();

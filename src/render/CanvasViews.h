@@ -10,7 +10,9 @@ namespace render {
 // held). All off at first.
 class CanvasViews {
 public:
+    enum View { Overlay, Difference, Arrows, Blink };
     // Each returns whether anything changed.
+    bool set(View view, bool on);
     bool setOverlay(bool on);
     bool setDifference(bool on);
     bool setArrows(bool on);

@@ -81,9 +81,11 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("ToolsUndoPairChange", [this] { components_->editing.undoStep(); });
     m.setWindowHandler("ToolsRedoPairChange", [this] { components_->editing.redoStep(); });
     m.setWindowHandler("ToolsPreciseFit", [&m] { m.setChecked("ToolsPreciseFit", !m.checked("ToolsPreciseFit")); });
-    m.setWindowHandler("ToolsOverlay", [this, &m] { setOverlay(!m.checked("ToolsOverlay")); });
-    m.setWindowHandler("ToolsDifference", [this, &m] { setDifference(!m.checked("ToolsDifference")); });
-    m.setWindowHandler("ToolsShowResiduals", [this, &m] { setResidualArrows(!m.checked("ToolsShowResiduals")); });
+    m.setWindowHandler("ToolsOverlay", [this, &m] { setView(render::CanvasViews::Overlay, !m.checked("ToolsOverlay")); });
+    m.setWindowHandler("ToolsDifference", [this, &m] { setView(render::CanvasViews::Difference, !m.checked("ToolsDifference")); });
+    m.setWindowHandler("ToolsShowResiduals", [this, &m] {
+        setView(render::CanvasViews::Arrows, !m.checked("ToolsShowResiduals"));
+    });
     m.setWindowHandler("ToolsViewSettings", [this] { showViewWindow(); });
     m.setWindowHandler("ToolsMagnifier", [this] { showMagnifier(); });
     m.setWindowHandler("ToolsSnapPartner", [this, &m] {

@@ -39,25 +39,11 @@ void WindowOverlay::showViewWindow() {
     components_->viewWindow->raise();
 }
 
-void WindowOverlay::setOverlay(bool on) {
-    components_->views.setOverlay(on);
-    if (on) showViewWindow();
-    refreshCanvasExtras();
-}
-
-void WindowOverlay::setDifference(bool on) {
-    components_->views.setDifference(on);
-    refreshCanvasExtras();
-}
-
-void WindowOverlay::setResidualArrows(bool on) {
-    components_->views.setArrows(on);
-    if (on) showViewWindow();
-    refreshCanvasExtras();
-}
-
-void WindowOverlay::setBlink(bool on) {
-    if (components_->views.setBlink(on)) refreshCanvasExtras();
+void WindowOverlay::setView(render::CanvasViews::View view, bool on) {
+    const bool changed = components_->views.set(view, on);
+    // Turned on from the menu, the overlay and the arrows bring their settings with them.
+    if (on && (view == render::CanvasViews::Overlay || view == render::CanvasViews::Arrows)) showViewWindow();
+    if (changed || view != render::CanvasViews::Blink) refreshCanvasExtras();
 }
 
 bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -65,13 +51,13 @@ bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         for (int side = 0; side < 2; ++side)
             if (watched == CVbr[side]) components_->hoveredCanvas = event->type() == QEvent::Enter ? side : -1;
-        if (event->type() == QEvent::Leave && components_->hoveredCanvas < 0) setBlink(false);
+        if (event->type() == QEvent::Leave && components_->hoveredCanvas < 0) setView(render::CanvasViews::Blink, false);
     }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::ShortcutOverride) &&
         components_->hoveredCanvas >= 0) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == BlinkKey && key->modifiers() == Qt::NoModifier) {
-            if (event->type() != QEvent::ShortcutOverride && !key->isAutoRepeat()) setBlink(event->type() == QEvent::KeyPress);
+            if (event->type() != QEvent::ShortcutOverride && !key->isAutoRepeat()) setView(render::CanvasViews::Blink, event->type() == QEvent::KeyPress);
             event->accept();
             return true;
         }

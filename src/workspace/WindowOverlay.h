@@ -14,12 +14,12 @@
 #include "framework/Picture.h"
 #include "framework/Timer.h"
 #include "fullres/AlignedExport.h"
+#include "geometry/Mapping.h"
 #include "interaction/AlignmentPoints.h"
 #include "interaction/CanvasTools.h"
 #include "interaction/LineStore.h"
-#include "interaction/PairHistory.h"
+#include "render/CanvasViews.h"
 #include "render/KeptImage.h"
-#include "render/LinePainter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,11 +28,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 struct WindowComponents;
-namespace document { class AlignmentSession; class RecoveryStore; }
+namespace document { class RecoveryStore; }
 namespace framework { class PaintedPanel; class TransientNotice; }
 namespace fullres { class OriginalPixels; }
-namespace render { struct CanvasScene; }
-namespace tools { class MagnifierWindow; class PairsWindow; class ViewWindow; }
 
 // The main window: the workspace's fields (images, pairs, lines, parameters, display size), its
 // controls and the handlers of its commands, adapting Qt's events to the models. What it keeps
@@ -152,10 +150,7 @@ public:
     void setPairUsed(int pair, bool used);
     void deletePair(int pair);
     void selectPair(int pair);  // ringed on both canvases (-1: none)
-    void setOverlay(bool on);
-    void setDifference(bool on);
-    void setResidualArrows(bool on);
-    void setBlink(bool on);
+    void setView(render::CanvasViews::View view, bool on);  // overlay, difference, arrows, blink
     void showViewWindow();
     void showMagnifier();
     // A shown image's original pixels, read on a thread of their own; null: none or unreadable.

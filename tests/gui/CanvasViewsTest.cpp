@@ -133,7 +133,7 @@ TEST_F(CanvasViews, OverlayMatchesAReferenceResamplingWithinTwoLevels) {
     window->EF[geometry::OffsetV]->setText("4");
     window->EFtimer_Action(geometry::OffsetV);
     const QImage plain = shown(0);
-    window->setOverlay(true);
+    window->setView(render::CanvasViews::Overlay, true);
     ASSERT_NE(window->components().viewWindow, nullptr);
     window->components().viewWindow->setOpacityPercent(100);
     const QImage over = shown(0);
@@ -173,7 +173,7 @@ TEST_F(CanvasViews, OverlayMatchesAReferenceResamplingWithinTwoLevels) {
     EXPECT_NEAR(qGreen(h), (qGreen(a) + qGreen(b)) / 2.0, 2);
 
     // Off: exactly as before.
-    window->setOverlay(false);
+    window->setView(render::CanvasViews::Overlay, false);
     EXPECT_EQ(shown(0), plain);
 }
 
@@ -189,7 +189,7 @@ TEST_F(CanvasViews, DifferenceOfAShiftedImageIsBlackThroughTheRightTransformAndB
     fixtures::WriteFile(dir.filePath("moved.png"), fixtures::Encode(moved, "png"));
     window->openImageFiles(0, {dir.filePath("base.png")});
     window->openImageFiles(1, {dir.filePath("moved.png")});
-    window->setDifference(true);
+    window->setView(render::CanvasViews::Difference, true);
     auto largest = [&](const QImage& difference) {
         int most = 0;
         for (int y = 70; y < 190; y += 3)
@@ -207,7 +207,7 @@ TEST_F(CanvasViews, DifferenceOfAShiftedImageIsBlackThroughTheRightTransformAndB
     window->EFtimer_Action(geometry::OffsetH);
     EXPECT_LE(largest(shown(0)), 2);
     EXPECT_LE(largest(shown(1)), 2);
-    window->setDifference(false);
+    window->setView(render::CanvasViews::Difference, false);
     window->POPbr[0]->setCurrentIndex(0);  // the blue gradient again
     window->POPbr_Change(0);
     window->ResetParameters();
@@ -234,7 +234,7 @@ TEST_F(CanvasViews, ResidualArrowsPointWhereTheTransformPutsThePartner) {
     click(0, 100, 128);
     // The red partner 3 canvas pixels right of where the identity puts it.
     window->Points.PointBRx[1][0] = 103.0 / 256;
-    window->setResidualArrows(true);
+    window->setView(render::CanvasViews::Arrows, true);
     window->components().viewWindow->setMagnification(20);
     const QImage arrows = shown(1);
     // On the red canvas, from the red point (103, 128) towards the mapped blue point (100, 128),
@@ -244,7 +244,7 @@ TEST_F(CanvasViews, ResidualArrowsPointWhereTheTransformPutsThePartner) {
     EXPECT_GT(qGreen(shaft), 100);
     EXPECT_LT(qBlue(shaft), 80);
     EXPECT_NE(beyond, shaft);
-    window->setResidualArrows(false);
+    window->setView(render::CanvasViews::Arrows, false);
     EXPECT_EQ(shown(1), direct(1));
 }
 
