@@ -5,6 +5,7 @@
 #include "framework/Numbers.h"
 #include "framework/Platform.h"
 #include "framework/TransientNotice.h"
+#include "matching/PairSnap.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
@@ -37,10 +38,11 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     // With Snap Partner, the partner of the point put down is refined by the pixels around both.
     if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
         const bool autoFit = menuBar_->checked("ImageAutoFit");
-        bool moved = snapPartner(outcome.placed->side, outcome.placed->pair);
+        const matching::PairImages images = snapImages();
+        bool moved = matching::SnapPairPartner(Points, outcome.placed->side, outcome.placed->pair, images, *transform());
         if (autoFit && moved) FindAlignment();
         // Pairs snapped before a usable fit existed are matched again through this one.
-        if (autoFit && snapAgainThroughTheFit(outcome.placed->pair)) {
+        if (autoFit && matching::SnapAgainThroughTheFit(Points, outcome.placed->pair, images, *transform())) {
             FindAlignment();
             moved = true;
         }

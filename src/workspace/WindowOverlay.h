@@ -31,6 +31,7 @@ struct WindowComponents;
 namespace document { class RecoveryStore; }
 namespace framework { class PaintedPanel; class TransientNotice; }
 namespace fullres { class OriginalPixels; }
+namespace matching { struct PairImages; }
 
 // The main window: the workspace's fields (images, pairs, lines, parameters, display size), its
 // controls and the handlers of its commands, adapting Qt's events to the models. What it keeps
@@ -158,9 +159,6 @@ public:
     void waitForOriginalPixels();
     // A pair's point moved to image pixels (x, y) of its side; `final` ends a step and fits.
     void movePointToPixel(int side, int pair, double x, double y, bool final);
-    // The pair's other point refined by correlation (through the fit of the others, when asked).
-    bool snapPartner(int side, int pair, bool throughOthers = false);
-    bool snapAgainThroughTheFit(int except);
     void updateMagnifier();
     // What the window keeps beyond its fields and controls: the session, pair editing, the
     // compositors, the views, the original pixels, the export, the tool windows.
@@ -207,6 +205,7 @@ private:
     void showParameters(const geometry::ParameterVector& parameters);
     const render::KeptImage* shownImage(int side) const;  // null where a side shows none
     std::array<geometry::ImageFrame, 2> shownFrames() const;
+    matching::PairImages snapImages();  // the shown images and their original pixels, for the snap
     document::StoredOrientations storedOrientations() const;  // camera, then the menu's turns
 
     std::unique_ptr<WindowComponents> components_;

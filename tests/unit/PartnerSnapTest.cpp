@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "matching/PairSnap.h"
 #include "matching/PartnerSnap.h"
 
 // The partner snapped by correlation: accuracy against a known affine map on a textured image,
@@ -181,4 +183,97 @@ TEST(PartnerSnap, FindsPartnersDroppedUpToFiveCanvasPixelsOffOnImagesOfDifferent
     const matching::SnapResult grown = matching::SnapPartner(request);
     ASSERT_TRUE(grown.moved) << grown.reason;
     EXPECT_LT(std::hypot(grown.x - trueX, grown.y - trueY), 0.5);
+}
+
+// Snap Partner on the pairs themselves, through any mapping object: the anchor stays, the other
+// point goes to its match, the pair's state says how it went, and pairs matched through too few
+// others are matched again once three give a fit.
+namespace {
+
+// BlueToRed between the two images' pixels, as a mapping of canvas fractions that does not say
+// it is affine (the snap takes its local map from its derivative).
+class PixelMapping final : public geometry::Mapping {
+public:
+    explicit PixelMapping(std::array<geometry::ImageFrame, 2> frames) : frames_(frames) {}
+    bool map(double& x, double& y, int from) const override {
+        const std::array<double, 6> m = from == 0 ? BlueToRed : Inverse(BlueToRed);
+        const double px = frames_[from].pixelX(x), py = frames_[from].pixelY(y);
+        x = frames_[1 - from].fractionX(m[0] * px + m[1] * py + m[2]);
+        y = frames_[1 - from].fractionY(m[3] * px + m[4] * py + m[5]);
+        return true;
+    }
+    std::optional<std::array<double, 6>> affine(int, const geometry::ImageFrame&, const geometry::ImageFrame&) const override {
+        return std::nullopt;
+    }
+    bool sameAs(const Mapping&) const override { return false; }
+
+private:
+    std::array<geometry::ImageFrame, 2> frames_;
+};
+
+struct SnapScene {
+    Texture texture{7};
+    GreyImage blue{&texture, 400, 300}, red{&texture, 420, 340, Inverse(BlueToRed)};
+    matching::PairImages images;
+    PixelMapping mapping{{geometry::ImageFrame{400, 300}, geometry::ImageFrame{420, 340}}};
+    interaction::AlignmentPoints points;
+    SnapScene() {
+        images.frames = {geometry::ImageFrame{400, 300}, geometry::ImageFrame{420, 340}};
+        images.pixels = [this](int side) { return side == 0 ? blue.reader() : red.reader(); };
+        images.canvasSize = 512;
+    }
+    // A pair placed on blue pixel (x, y), its partner where the mapping puts it, then moved by
+    // (dx, dy) red pixels.
+    int place(double x, double y, double dx = 0, double dy = 0) {
+        const int k = points.add(0, images.frames[0].fractionX(x), images.frames[0].fractionY(y), mapping);
+        points.move(1, k, points.PointBRx[1][k] + dx / images.frames[1].edge(),
+                    points.PointBRy[1][k] + dy / images.frames[1].edge());
+        return k;
+    }
+    double offTruth(int k) const {
+        const double bx = images.frames[0].pixelX(points.PointBRx[0][k]), by = images.frames[0].pixelY(points.PointBRy[0][k]);
+        const double tx = BlueToRed[0] * bx + BlueToRed[1] * by + BlueToRed[2];
+        const double ty = BlueToRed[3] * bx + BlueToRed[4] * by + BlueToRed[5];
+        return std::hypot(images.frames[1].pixelX(points.PointBRx[1][k]) - tx, images.frames[1].pixelY(points.PointBRy[1][k]) - ty);
+    }
+};
+
+}  // namespace
+
+TEST(PairSnap, TheAnchorStaysAndThePartnerGoesToItsMatchThroughTheMapping) {
+    SnapScene scene;
+    const int k = scene.place(180, 140, 2.5, -1.75);
+    const double blueX = scene.points.PointBRx[0][k], blueY = scene.points.PointBRy[0][k];
+    ASSERT_GT(scene.offTruth(k), 2.0);
+    // Released on the red side: the blue point, which made the pair, is still the anchor.
+    ASSERT_TRUE(matching::SnapPairPartner(scene.points, 1, k, scene.images, scene.mapping));
+    EXPECT_EQ(scene.points.PointBRx[0][k], blueX);
+    EXPECT_EQ(scene.points.PointBRy[0][k], blueY);
+    EXPECT_LT(scene.offTruth(k), 0.25);
+    EXPECT_EQ(scene.points.state(k).snap, interaction::PairState::Snap::Snapped);
+
+    // No pixels to read on one side: not snapped, and said why; nothing moves.
+    const int j = scene.place(220, 120, 3, 0);
+    const double redX = scene.points.PointBRx[1][j];
+    matching::PairImages blind = scene.images;
+    blind.pixels = [&scene](int side) { return side == 0 ? scene.blue.reader() : matching::GreyReader(); };
+    EXPECT_FALSE(matching::SnapPairPartner(scene.points, 0, j, blind, scene.mapping));
+    EXPECT_EQ(scene.points.PointBRx[1][j], redX);
+    EXPECT_EQ(scene.points.state(j).snap, interaction::PairState::Snap::NotSnapped);
+    EXPECT_EQ(scene.points.state(j).snapFailure, static_cast<unsigned char>(matching::SnapFailure::NoPixels));
+}
+
+TEST(PairSnap, PairsMatchedThroughTooFewOthersAreMatchedAgainThroughTheFitOfThree) {
+    SnapScene scene;
+    // The first pair, snapped while it was alone (through a transform fitted to no other pair)
+    // and 3 red pixels off; three well-placed pairs come after it.
+    const int first = scene.place(150, 110, 3, 0);
+    scene.points.setSnap(first, interaction::PairState::Snap::Snapped, 0, 0);
+    for (auto [x, y] : {std::pair{90.0, 80.0}, {300.0, 90.0}, {200.0, 230.0}}) scene.place(x, y);
+    ASSERT_GT(scene.offTruth(first), 2.5);
+    EXPECT_TRUE(matching::SnapAgainThroughTheFit(scene.points, -1, scene.images, scene.mapping));
+    EXPECT_LT(scene.offTruth(first), 0.25);
+    EXPECT_EQ(scene.points.state(first).snapFitPairs, 3);
+    EXPECT_FALSE(matching::SnapAgainThroughTheFit(scene.points, -1, scene.images, scene.mapping))
+        << "matched through a usable fit: not again";
 }
