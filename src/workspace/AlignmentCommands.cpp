@@ -13,6 +13,7 @@
 #include "render/Rotation.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/FileQuestions.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowOverlay.h"
 #include "document/Wording.h"
 
@@ -51,15 +52,6 @@ document::SessionHost::SaveAnswer WindowOverlay::askToSaveChanges(const QString&
 
 void WindowOverlay::tell(const QString& message) { framework::Platform().messageBox(message); }
 
-std::optional<document::Alignment> WindowOverlay::showAlignment(const document::Alignment& alignment,
-                                                                const QString& file) {
-    document::Alignment kept;
-    std::array<std::vector<render::KeptImage>, 2> images;
-    if (!LoadAlignmentImages(this, alignment, file, kept, images)) return std::nullopt;
-    applyAlignment(kept, std::move(images));
-    return kept;
-}
-
 void WindowOverlay::openImageFiles(int side, const QStringList& paths) {
     std::vector<framework::DropItem> items;
     for (const QString& path : paths) items.push_back({true, path});
@@ -78,7 +70,7 @@ void WindowOverlay::importPoints(const QString& path) {
     if (file.size() > document::MaxFileBytes) return refuse(QStringLiteral("the file is too large"));
     if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
     const document::ImportedPoints imported =
-        document::ReadPointList(file.readAll(), shownFrames(), storedOrientations());
+        document::ReadPointList(file.readAll(), ShownFrames(*this), ShownOrientations(*this));
     if (!imported.points) return refuse(imported.error);
 
     const int count = imported.points->size();
@@ -100,7 +92,7 @@ void WindowOverlay::importPoints(const QString& path) {
 }
 
 void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
-    const auto frames = shownFrames();
+    const auto frames = ShownFrames(*this);
     if (gcpLayout && !(frames[0].valid() && frames[1].valid())) {
         framework::Platform().messageBox(
             "Ground control points are positions in image pixels: open an image on both sides to export them.");
@@ -113,7 +105,7 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
     }
     if (Points.usedCount() != Points.upperBound() + 1)
         for (int k = 0; k <= Points.upperBound(); ++k) points.used.push_back(Points.state(k).used);
-    const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames, storedOrientations())
+    const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames, ShownOrientations(*this))
                                       : document::WritePointsCsv(points, frames);
     QSaveFile file(path);
     QString error;

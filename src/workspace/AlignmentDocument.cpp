@@ -9,6 +9,7 @@
 
 #include "framework/Numbers.h"
 #include "workspace/WindowComponents.h"
+#include "workspace/FileQuestions.h"
 #include "workspace/WindowOverlay.h"
 
 // The workspace as a document: what an alignment file records of it, and the workspace made to
@@ -45,8 +46,11 @@ document::Alignment WindowOverlay::currentAlignment() const {
     return a;
 }
 
-void WindowOverlay::applyAlignment(const document::Alignment& a,
-                                   std::array<std::vector<render::KeptImage>, 2> images) {
+std::optional<document::Alignment> WindowOverlay::showAlignment(const document::Alignment& recorded,
+                                                                const QString& file) {
+    document::Alignment a;
+    std::array<std::vector<render::KeptImage>, 2> images;
+    if (!LoadAlignmentImages(this, recorded, file, a, images)) return std::nullopt;
     for (int side = 0; side < 2; ++side) {
         for (render::KeptImage& image : BRpictures[side]) image = {};
         components_->compositors[side].forgetImage();
@@ -102,4 +106,5 @@ void WindowOverlay::applyAlignment(const document::Alignment& a,
     components_->editing.select(-1, Points);
     components_->editing.startAfresh();
     refreshPairsWindow();
+    return a;
 }

@@ -5,11 +5,30 @@
 #include "framework/Numbers.h"
 #include "framework/Platform.h"
 #include "framework/TransientNotice.h"
+#include "fullres/OriginalPixels.h"
 #include "matching/PairSnap.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // The canvases' mouse events: the rules live in the canvas tools; here their outcome is shown.
+
+namespace {
+
+// The shown images and their original pixels, as Snap Partner reads them.
+matching::PairImages SnapImages(WindowOverlay& window) {
+    matching::PairImages images{ShownFrames(window), {}, window.CanvasSize};
+    images.pixels = [&window](int side) {
+        const std::shared_ptr<fullres::OriginalPixels> pixels = window.originalPixels(side);
+        if (!pixels) return matching::GreyReader();
+        return matching::GreyReader([pixels](int left, int top, int width, int height, float* out) {
+            pixels->grey(QRect(left, top, width, height), out);
+        });
+    };
+    return images;
+}
+
+}  // namespace
 
 interaction::Context WindowOverlay::canvasContext() const {
     return interaction::Context{TP->currentIndex(), CanvasSize, transform(), CBreversed->isChecked(),
@@ -38,7 +57,7 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     // With Snap Partner, the partner of the point put down is refined by the pixels around both.
     if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
         const bool autoFit = menuBar_->checked("ImageAutoFit");
-        const matching::PairImages images = snapImages();
+        const matching::PairImages images = SnapImages(*this);
         bool moved = matching::SnapPairPartner(Points, outcome.placed->side, outcome.placed->pair, images, *transform());
         if (autoFit && moved) FindAlignment();
         // Pairs snapped before a usable fit existed are matched again through this one.

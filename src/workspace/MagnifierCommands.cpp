@@ -4,25 +4,15 @@
 
 #include "fullres/OriginalPixels.h"
 #include "geometry/ImagePixels.h"
-#include "matching/PairSnap.h"
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
 #include "tools/MagnifierWindow.h"
 #include "workspace/WindowComponents.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowOverlay.h"
 
-// The images' own pixels: the magnifier opened and its sub-pixel moves, and the partner snapped by
-// correlation. The pixels are read from the original files, not from the canvas's copy.
-
-namespace {
-
-matching::GreyReader GreyOf(const std::shared_ptr<fullres::OriginalPixels>& pixels) {
-    return [pixels](int left, int top, int width, int height, float* out) {
-        pixels->grey(QRect(left, top, width, height), out);
-    };
-}
-
-}  // namespace
+// The images' own pixels in the magnifier: opened, and its sub-pixel moves. The pixels are read
+// from the original files, not from the canvas's copy.
 
 void WindowOverlay::showMagnifier() {
     if (!components_->magnifier) {
@@ -46,7 +36,7 @@ void WindowOverlay::showMagnifier() {
 }
 
 void WindowOverlay::movePointToPixel(int side, int pair, double x, double y, bool final) {
-    const geometry::ImageFrame frame = shownFrames()[side];
+    const geometry::ImageFrame frame = ShownFrames(*this)[side];
     if (!Points.exists(pair) || !frame.valid() || !std::isfinite(x) || !std::isfinite(y)) return;
     // Kept on the canvas, as a drag on the canvas keeps it.
     const double fx = std::clamp(frame.fractionX(x), 0.0, 1.0), fy = std::clamp(frame.fractionY(y), 0.0, 1.0);
@@ -58,13 +48,4 @@ void WindowOverlay::movePointToPixel(int side, int pair, double x, double y, boo
     CVbr[side]->refresh();
     noteModelChanges();
     updateMagnifier();
-}
-
-matching::PairImages WindowOverlay::snapImages() {
-    matching::PairImages images{shownFrames(), {}, CanvasSize};
-    images.pixels = [this](int side) {
-        const std::shared_ptr<fullres::OriginalPixels> pixels = originalPixels(side);
-        return pixels ? GreyOf(pixels) : matching::GreyReader();
-    };
-    return images;
 }

@@ -3,6 +3,7 @@
 #include "fullres/OriginalPixels.h"
 #include "tools/MagnifierWindow.h"
 #include "workspace/WindowComponents.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowOverlay.h"
 
 // What the magnifier shows: the selected pair, else the pointer and where the transform puts it,
@@ -10,7 +11,7 @@
 
 void WindowOverlay::updateMagnifier() {
     if (!components_->magnifier || !components_->magnifier->isVisible()) return;
-    const std::array<geometry::ImageFrame, 2> frames = shownFrames();
+    const std::array<geometry::ImageFrame, 2> frames = ShownFrames(*this);
     std::array<double, 2> x{}, y{};
     std::array<bool, 2> at{false, false};
     const bool pair = Points.exists(components_->editing.selected());
@@ -48,7 +49,7 @@ void WindowOverlay::updateMagnifier() {
 }
 
 std::shared_ptr<fullres::OriginalPixels> WindowOverlay::originalPixels(int side) {
-    const render::KeptImage* image = shownImage(side);
+    const render::KeptImage* image = ShownImage(*this, side);
     if (!image || image->path.isEmpty()) return nullptr;
     bool started = false;
     auto pixels = components_->originals.of(side, image->path, image->orientation, image->width, image->height, &started);

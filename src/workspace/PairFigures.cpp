@@ -2,6 +2,7 @@
 #include "matching/PartnerSnap.h"
 #include "tools/PairsWindow.h"
 #include "workspace/WindowComponents.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowOverlay.h"
 
 // The figures of the pairs under the current transform, and the pairs table that shows them.
@@ -19,14 +20,14 @@ analysis::FitReport WindowOverlay::fitReport() const {
     input.needsAttention = {attentionArray.get(), static_cast<std::size_t>(n)};
     input.mapping = transform();
     input.canvasSize = CanvasSize;
-    input.frames = shownFrames();
+    input.frames = ShownFrames(*this);
     return analysis::Analyse(input);
 }
 
 void WindowOverlay::refreshPairsWindow() {
     if (!components_->pairsWindow || !components_->pairsWindow->isVisible()) return;
     const analysis::FitReport report = fitReport();
-    const auto frames = shownFrames();
+    const auto frames = ShownFrames(*this);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     std::vector<tools::PairRow> rows;
     rows.reserve(report.pairs.size());

@@ -14,6 +14,14 @@ namespace {
 QString FormatParameter(double value) {
     return QString::fromStdString(framework::Format(value, "0.0"));
 }
+
+// A parameter field shows a refused value (pink, its tooltip saying the value kept), or not.
+void ShowFieldRefused(QLineEdit* field, int index, double kept, bool refused) {
+    field->setStyleSheet(FieldStyle(refused));
+    field->setToolTip(refused ? QStringLiteral("Too large a number: the parameter stays %1. ").arg(FormatParameter(kept)) +
+                                    FieldTip(index)
+                              : FieldTip(index));
+}
 }  // namespace
 
 void WindowOverlay::TP_Change() {
@@ -33,7 +41,7 @@ void WindowOverlay::EF_Open(int index) { EFvalue[index] = framework::Val(EF[inde
 
 void WindowOverlay::EF_TextChange(int index) {
     if (OKtoActOnEFchanges) EFtimer[index].reset();
-    else showFieldRefused(index, false);  // the program wrote a value of its own
+    else ShowFieldRefused(EF[index], index, EFvalue[index], false);  // the program wrote a value of its own
 }
 
 QString FieldStyle(bool refused) {
@@ -45,20 +53,13 @@ QString FieldTip(int index) {
     return QString::fromUtf8(geometry::ParameterUnits[index]) + QStringLiteral(". Return applies it at once.");
 }
 
-void WindowOverlay::showFieldRefused(int index, bool refused) {
-    EF[index]->setStyleSheet(FieldStyle(refused));
-    EF[index]->setToolTip(refused ? QStringLiteral("Too large a number: the parameter stays %1. ")
-                                            .arg(FormatParameter(EFvalue[index])) + FieldTip(index)
-                                  : FieldTip(index));
-}
-
 void WindowOverlay::EFtimer_Action(int index) {
     EFtimer[index].off();
     const double typed = framework::Val(EF[index]->text().toStdString());
     // A number beyond the range of a double (1e400) is no parameter: it stays as it was, and the
     // field says so, so that no saved file ever holds an infinity.
     const bool refused = !std::isfinite(typed);
-    showFieldRefused(index, refused);
+    ShowFieldRefused(EF[index], index, EFvalue[index], refused);
     if (refused) return;
     EFvalue[index] = typed;
     for (int side = 0; side < 2; ++side) {

@@ -3,6 +3,7 @@
 #include <QWindow>
 
 #include "render/ImageLoader.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowOverlay.h"
 
 // What the canvases show, as geometry: the transform between them, the image each side shows
@@ -16,23 +17,24 @@ void WindowOverlay::ShiftPoint(double& x, double& y, int side, bool apply) const
     geometry::AnyShift(EFvalue, x, y, side, apply);
 }
 
-const render::KeptImage* WindowOverlay::shownImage(int side) const {
-    const int k = POPbr[side]->currentIndex();
-    return BRpcount[side] > 0 && k >= 0 && k < BRpcount[side] ? &BRpictures[side][k] : nullptr;
+const render::KeptImage* ShownImage(const WindowOverlay& window, int side) {
+    const int k = window.POPbr[side]->currentIndex();
+    const int count = window.BRpcount[side];
+    return count > 0 && k >= 0 && k < count ? &window.BRpictures[side][k] : nullptr;
 }
 
-std::array<geometry::ImageFrame, 2> WindowOverlay::shownFrames() const {
+std::array<geometry::ImageFrame, 2> ShownFrames(const WindowOverlay& window) {
     std::array<geometry::ImageFrame, 2> frames{};
     for (int side = 0; side < 2; ++side)
-        if (const render::KeptImage* image = shownImage(side))
+        if (const render::KeptImage* image = ShownImage(window, side))
             frames[side] = {static_cast<double>(image->width), static_cast<double>(image->height)};
     return frames;
 }
 
-document::StoredOrientations WindowOverlay::storedOrientations() const {
+document::StoredOrientations ShownOrientations(const WindowOverlay& window) {
     document::StoredOrientations stored;
     for (int side = 0; side < 2; ++side)
-        if (const render::KeptImage* image = shownImage(side))
+        if (const render::KeptImage* image = ShownImage(window, side))
             stored[side] = image->orientation.after(render::CameraOrientation(image->path));
     return stored;
 }

@@ -9,18 +9,22 @@
 // difference, or shown alone while the blink key is held) and the residual arrows. All off at
 // first; off, the canvases show only their plain painting.
 
-void WindowOverlay::refreshCanvasExtras() {
-    // The menu's checks show the views' state.
-    menuBar_->setChecked("ToolsOverlay", components_->views.overlay());
-    menuBar_->setChecked("ToolsDifference", components_->views.difference());
-    menuBar_->setChecked("ToolsShowResiduals", components_->views.arrows());
-    refreshCanvases();
+namespace {
+
+void RefreshCanvases(WindowOverlay& window) {
+    window.CVbr[0]->refresh();
+    window.CVbr[1]->refresh();
 }
 
-void WindowOverlay::refreshCanvases() {
-    CVbr[0]->refresh();
-    CVbr[1]->refresh();
+// The menu's checks show the views' state, and the canvases show the views.
+void ShowViews(WindowOverlay& window, const render::CanvasViews& views) {
+    window.menus().setChecked("ToolsOverlay", views.overlay());
+    window.menus().setChecked("ToolsDifference", views.difference());
+    window.menus().setChecked("ToolsShowResiduals", views.arrows());
+    RefreshCanvases(window);
 }
+
+}  // namespace
 
 void WindowOverlay::showViewWindow() {
     if (!components_->viewWindow) {
@@ -32,7 +36,7 @@ void WindowOverlay::showViewWindow() {
         takeLook();
         settings->onChanged = [this, takeLook] {
             takeLook();
-            refreshCanvases();
+            RefreshCanvases(*this);
         };
     }
     components_->viewWindow->show();
@@ -43,7 +47,7 @@ void WindowOverlay::setView(render::CanvasViews::View view, bool on) {
     const bool changed = components_->views.set(view, on);
     // Turned on from the menu, the overlay and the arrows bring their settings with them.
     if (on && (view == render::CanvasViews::Overlay || view == render::CanvasViews::Arrows)) showViewWindow();
-    if (changed || view != render::CanvasViews::Blink) refreshCanvasExtras();
+    if (changed || view != render::CanvasViews::Blink) ShowViews(*this, components_->views);
 }
 
 bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -6,7 +6,6 @@
 
 #include "analysis/FitAnalysis.h"
 #include "document/Alignment.h"
-#include "document/PointLists.h"
 #include "document/SessionHost.h"
 #include "framework/Canvas.h"
 #include "framework/Color.h"
@@ -31,7 +30,6 @@ struct WindowComponents;
 namespace document { class RecoveryStore; }
 namespace framework { class PaintedPanel; class TransientNotice; }
 namespace fullres { class OriginalPixels; }
-namespace matching { struct PairImages; }
 
 // The main window: the workspace's fields (images, pairs, lines, parameters, display size), its
 // controls and the handlers of its commands, adapting Qt's events to the models. What it keeps
@@ -42,7 +40,7 @@ public:
     static constexpr int MaxSegmentIndex = interaction::LineStore::MaxSegmentIndex;
     static constexpr int DesignWidth = 572;  // content area at display size 256
     static constexpr int DesignHeight = 498;
-    static constexpr Qt::Key BlinkKey = Qt::Key_Space;  // held over a canvas: the other image, mapped
+    static constexpr Qt::Key BlinkKey = Qt::Key_Space;  // held over a canvas: the other image
 
     WindowOverlay();
     ~WindowOverlay() override;
@@ -105,8 +103,7 @@ public:
     void DrawLinesBR(framework::Graphics& g, int c, bool apply);
     void DrawOneBR(framework::Graphics& g, int c, bool apply, int n);
     void Event_Paint(framework::Graphics& g);  // the frames around the canvases
-    // X, Y in whole pixels relative to the canvas of `side`.
-    bool CVbr_MouseDown(int side, int X, int Y);
+    bool CVbr_MouseDown(int side, int X, int Y);  // X, Y: whole pixels on the canvas of `side`
     void CVbr_MouseDrag(int side, int X, int Y);
     void CVbr_MouseUp(int side, int X, int Y);
     void CVbr_MouseMove(int side, int X, int Y);
@@ -126,25 +123,21 @@ public:
     void ToggleSmoothLines();
 
     // ---- Beyond those: what the commands, menus and tool windows call ----
-    // The current transform, as painting, the tools, the figures and the export map points through it.
-    geometry::SharedMapping transform() const;
-    // Device pixels per canvas pixel on this window's screen: 1, or 2 and more on a dense one.
-    double canvasRatio() const;
+    geometry::SharedMapping transform() const;  // what all but ShiftPoint map points through
+    double canvasRatio() const;  // device pixels per canvas pixel on this window's screen
     // The canvas painted from scratch, nothing kept: what CVbr_Paint must always equal.
     void PaintCanvasDirectly(int side, framework::Graphics& g) const;
-    // Off: painted from scratch and composed whole each time, for benchmarks to measure beside.
-    bool keepCanvasPictures = true;
+    bool keepCanvasPictures = true;  // off: painted and composed anew each time (benchmarks)
     void chooseDisplaySize(int size);  // one whose window does not fit the screen is said so
     // The aligned image exported on a thread with a progress bar (`wait`: returns when done).
-    void exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation, bool wait = false);
-    // The workspace as an alignment file records it, and made to show one (images loaded).
-    document::Alignment currentAlignment() const override;
-    void applyAlignment(const document::Alignment& alignment, std::array<std::vector<render::KeptImage>, 2> images);
+    void exportAlignedImage(const QString& path, bool reverse, fullres::Interpolation interpolation,
+                            bool wait = false);
+    document::Alignment currentAlignment() const override;  // as an alignment file records it
     void openImageFiles(int side, const QStringList& paths);  // exactly as a drop
     void importPoints(const QString& path);
     void exportPoints(const QString& path, bool gcpLayout);
     void noteChange();                      // after any change of pairs, lines, parameters, images
-    // Keeps a recovery file in `store`'s folder, offering back one an ended session left.
+    // A recovery file kept in `store`'s folder; one an ended session left there is offered back.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
     analysis::FitReport fitReport() const;  // the pairs' figures under the current transform
     void showPairsWindow();
@@ -160,9 +153,7 @@ public:
     // A pair's point moved to image pixels (x, y) of its side; `final` ends a step and fits.
     void movePointToPixel(int side, int pair, double x, double y, bool final);
     void updateMagnifier();
-    // What the window keeps beyond its fields and controls: the session, pair editing, the
-    // compositors, the views, the original pixels, the export, the tool windows.
-    WindowComponents& components();
+    WindowComponents& components();  // the session, pair editing, pictures, pixels, tool windows
     framework::TransientNotice* notice() const { return notice_; }
     void quit();  // asks about unsaved work, then ends the program with exit code 0
 
@@ -180,17 +171,15 @@ private:
     void showPage(int page);
     void UpdateLineButtons(int side);  // undo and clear apply exactly while a side has lines
     void RefreshWindow();
-    void refreshCanvases();
-    void refreshCanvasExtras();
     interaction::Context canvasContext() const;
     render::CanvasScene sceneOf(int side) const;
     void showOutcome(int side, const interaction::Outcome& outcome);  // what a canvas event changed
     void restoreGhostBlock(framework::Graphics& g, const interaction::GhostBlock& block);
-    void showFieldRefused(int index, bool refused);
     void updateCanvasTips();
     void noteModelChanges();  // pairs or lines changed since last seen are noted
-    // What the alignment session asks of the window.
-    std::optional<document::Alignment> showAlignment(const document::Alignment& alignment, const QString& file) override;
+    // What the alignment session asks of the window; an alignment shown with its images loaded.
+    std::optional<document::Alignment> showAlignment(const document::Alignment& alignment,
+                                                     const QString& file) override;
     Work work() const override;
     void sessionChanged() override;
     QString chooseSaveName(const QString& suggested) override;
@@ -201,13 +190,8 @@ private:
     void connectPairEditing();  // its steps taken from the pairs and parameters, shown back in them
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
-    // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn through it.
+    // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn by it.
     void showParameters(const geometry::ParameterVector& parameters);
-    const render::KeptImage* shownImage(int side) const;  // null where a side shows none
-    std::array<geometry::ImageFrame, 2> shownFrames() const;
-    matching::PairImages snapImages();  // the shown images and their original pixels, for the snap
-    document::StoredOrientations storedOrientations() const;  // camera, then the menu's turns
-
     std::unique_ptr<WindowComponents> components_;
     framework::PaintedPanel* content_ = nullptr;
     std::unique_ptr<framework::MenuBar> menuBar_;
