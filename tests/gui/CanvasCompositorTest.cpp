@@ -43,3 +43,54 @@ TEST(CanvasCompositor, KeptPicturesGiveThePixelsOfAWholeComposition) {
     EXPECT_EQ(kept.imageShown(), nullptr);
     EXPECT_EQ(keptBackground.image().pixel(2, 2), qRgb(255, 255, 255));
 }
+
+// The one paint routine of a canvas: in "Draw Lines" the kept line pictures give the pixels of
+// the scene painted whole, as lines are added, the transform moves and the pen changes.
+TEST(CanvasCompositor, TheKeptLinePictureIsTheScenePaintedWhole) {
+    std::array<render::CanvasCompositor, 2> compositors;
+    std::array<framework::Picture, 2> backgrounds{framework::Picture(256, 256), framework::Picture(256, 256)};
+    std::array<std::vector<geometry::Segment>, 2> lines;
+    geometry::ParameterVector parameters = geometry::DefaultParameters;
+    int pen = 2;
+    unsigned revision = 0;
+    auto sceneOf = [&](int side) {
+        render::CanvasScene scene;
+        scene.side = side;
+        scene.mode = 1;
+        scene.background = &backgrounds[side];
+        scene.lines = {lines[0], lines[1]};
+        scene.linesRevision = revision;
+        scene.mapping = geometry::MappingOf(parameters);
+        scene.sideColors = {framework::Color{0, 0, 255}, framework::Color{255, 0, 0}};
+        scene.penSize = pen;
+        return scene;
+    };
+    auto compose = [&] {
+        for (int side = 0; side < 2; ++side)
+            compositors[side].composeBackground(backgrounds[side], side, false, {}, 256, 1.0,
+                                                *geometry::MappingOf(parameters), true);
+    };
+    auto samePixels = [&](const char* step) {
+        for (int side = 0; side < 2; ++side) {
+            framework::Picture kept(256, 256), direct(256, 256);
+            framework::Graphics g = kept.graphics();
+            render::PaintCanvasOf(g, side, compositors, sceneOf, true);
+            framework::Graphics d = direct.graphics();
+            render::PaintCanvas(d, sceneOf(side));
+            EXPECT_EQ(kept.image(), direct.image()) << step << ", side " << side;
+        }
+    };
+    compose();
+    samePixels("no lines");
+    for (int k = 0; k < 6; ++k) {
+        const double t = k / 6.0;
+        lines[k % 2].push_back({0.1 + t, 0.2, 0.5, 0.3 + t, k == 0 ? 1.0 : 0.0});
+        ++revision;
+        samePixels("a segment added");
+    }
+    parameters[geometry::BRotate] = 9;
+    compose();
+    samePixels("the transform moved");
+    pen = 3;
+    samePixels("another pen");
+}
