@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -44,6 +45,15 @@ public:
 };
 }  // namespace
 
+namespace {
+std::vector<std::function<void()>>& AtEnd() {
+    static std::vector<std::function<void()>> done;
+    return done;
+}
+}  // namespace
+
+void AtTheEnd(std::function<void()> done) { AtEnd().push_back(std::move(done)); }
+
 int RunBenchmarks(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -53,6 +63,9 @@ int RunBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Windows made for the benchmarks go while the application does not.
+    for (auto& done : AtEnd()) done();
+    AtEnd().clear();
     return 0;
 }
 

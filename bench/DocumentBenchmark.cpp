@@ -80,10 +80,7 @@ struct Window {
     }
 };
 
-Window& SharedWindow() {
-    static Window w;
-    return w;
-}
+Window& SharedWindow() { return bench::SharedUntilTheEnd<Window>(); }
 
 // File › Open Alignment from the file to the workspace holding it (images excluded), and with
 // the repaint of both canvases that it asks for (2 x 10,001 segments at display size 1024).

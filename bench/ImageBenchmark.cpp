@@ -54,10 +54,7 @@ struct Fixture {
     }
 };
 
-Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
-}
+Fixture& Shared() { return bench::SharedUntilTheEnd<Fixture>(); }
 
 void BareDecode(benchmark::State& state, bool jpeg) {
     const QString path = jpeg ? Shared().jpeg : Shared().png;

@@ -42,10 +42,7 @@ struct Fixture {
     }
 };
 
-Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
-}
+Fixture& Shared() { return bench::SharedUntilTheEnd<Fixture>(); }
 
 void GhostUpdate(benchmark::State& state) {
     Fixture& f = Shared();
