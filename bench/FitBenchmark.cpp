@@ -5,6 +5,8 @@
 // converge in a few dozen sweeps; "full" pairs no transform fits, so the search runs all 100.
 #include <benchmark/benchmark.h>
 
+#include <Eigen/Dense>
+
 #include <array>
 #include <random>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "analysis/FitAnalysis.h"
 #include "geometry/BestFit.h"
 #include "geometry/PreciseFit.h"
+#include "geometry/TransformModels.h"
 #include "reference/ReferenceFit.h"
 
 namespace {
@@ -97,6 +100,36 @@ void PreciseFitPolish(benchmark::State& state) {
 
 }  // namespace
 
+// Each transform model fitted to the pairs, and every pair's leave-one-out error, as the pairs
+// table asks for them (range(0): the model, range(1): the pairs).
+void ModelFitAndLeaveOneOut(benchmark::State& state) {
+    const auto kind = static_cast<geometry::ModelKind>(state.range(0));
+    const Pairs pairs = MakePairs(static_cast<int>(state.range(1)), true);
+    for (auto _ : state) {
+        const geometry::ModelFit fit = geometry::FitModel(kind, pairs.view());
+        if (!fit.mapping) state.SkipWithError(fit.problem.c_str());
+        benchmark::DoNotOptimize(geometry::LeaveOneOut(kind, pairs.view()));
+    }
+    state.SetLabel(geometry::ModelName(kind));
+}
+
+// The anchor of the spline's fit: a plain dense LU solve of a system of its size.
+void DenseSolve(benchmark::State& state) {
+    const Eigen::Index n = state.range(0) + 3;
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> entry(-1, 1);
+    Eigen::MatrixXd A(n, n);
+    for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < n; ++j) A(i, j) = entry(random) + (i == j ? n : 0);
+    const Eigen::MatrixXd b = Eigen::MatrixXd::Ones(n, 2);
+    for (auto _ : state) benchmark::DoNotOptimize(Eigen::PartialPivLU<Eigen::MatrixXd>(A).solve(b));
+}
+
+BENCHMARK(ModelFitAndLeaveOneOut)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {500}})
+    ->Args({6, 1000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DenseSolve)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PairsTableFigures)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PreciseFitPolish)->Arg(3)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FastFit, typical, true)->Apply(Sizes);

@@ -298,10 +298,15 @@ private:
 
 // ---- Checks of the points ----
 int DistinctPoints(std::span<const double> xs, std::span<const double> ys) {
+    // In order of x, a point is new unless one before it lies within reach.
+    std::vector<std::size_t> order(xs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
     int distinct = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
         bool seen = false;
-        for (std::size_t j = 0; j < i && !seen; ++j) seen = std::hypot(xs[i] - xs[j], ys[i] - ys[j]) < SamePoint;
+        for (std::size_t j = k; j-- > 0 && xs[order[k]] - xs[order[j]] < SamePoint && !seen;)
+            seen = std::hypot(xs[order[k]] - xs[order[j]], ys[order[k]] - ys[order[j]]) < SamePoint;
         if (!seen) ++distinct;
     }
     return distinct;
@@ -379,8 +384,35 @@ double OrientationAt(const Mapping& m, double x, double y) {
     return (ax - bx) * (cy - dy) - (cx - dx) * (ay - by);
 }
 
+// Gauss-Newton steps from H on the distances in the red canvas, which the least squares are about,
+// over every pair but `except` (the last entry of H held at 1).
+Eigen::Matrix3d RefineProjective(Eigen::Matrix3d H, const AlignmentPairs& p, std::ptrdiff_t except) {
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(p.size());
+    for (int iteration = 0; iteration < 30; ++iteration) {
+        Eigen::Matrix<double, 8, 8> normal = Eigen::Matrix<double, 8, 8>::Zero();
+        Eigen::Matrix<double, 8, 1> gradient = Eigen::Matrix<double, 8, 1>::Zero();
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            if (i == except) continue;
+            const double x = p.blueX[i], y = p.blueY[i];
+            const Eigen::Vector3d q = H * Eigen::Vector3d(x, y, 1);
+            if (!(std::abs(q.z()) > 1e-12)) return H;
+            const double u = q.x() / q.z(), v = q.y() / q.z(), iz = 1 / q.z();
+            Eigen::Matrix<double, 8, 1> jx, jy;
+            jx << x * iz, y * iz, iz, 0, 0, 0, -u * x * iz, -u * y * iz;
+            jy << 0, 0, 0, x * iz, y * iz, iz, -v * x * iz, -v * y * iz;
+            normal.noalias() += jx * jx.transpose() + jy * jy.transpose();
+            gradient.noalias() += jx * (u - p.redX[i]) + jy * (v - p.redY[i]);
+        }
+        const Eigen::Matrix<double, 8, 1> step = normal.ldlt().solve(-gradient);
+        if (!step.allFinite()) break;
+        for (int k = 0; k < 8; ++k) H(k / 3, k % 3) += step(k);
+        if (step.norm() < 1e-15 * (1 + H.norm())) break;
+    }
+    return H;
+}
+
 // The projective map through the pairs: the normalised direct linear solution, then Gauss-Newton
-// steps on the distances in the red canvas, which the least squares are about.
+// steps on the red distances.
 std::optional<Eigen::Matrix3d> SolveProjective(const AlignmentPairs& p) {
     const Normalisation nb = Normalisation::Of(p.blueX, p.blueY), nr = Normalisation::Of(p.redX, p.redY);
     const Eigen::Index count = static_cast<Eigen::Index>(p.size());
@@ -402,28 +434,7 @@ std::optional<Eigen::Matrix3d> SolveProjective(const AlignmentPairs& p) {
     Eigen::Matrix3d H = Tr.inverse() * Hn * Tb;
     if (!H.allFinite() || std::abs(H(2, 2)) < 1e-300) return std::nullopt;
     H /= H(2, 2);
-    if (count > 4) {
-        // Gauss-Newton on the eight entries (the last held at 1).
-        for (int iteration = 0; iteration < 20; ++iteration) {
-            Matrix J(2 * count, 8);
-            Vector r(2 * count);
-            for (Eigen::Index i = 0; i < count; ++i) {
-                const double x = p.blueX[i], y = p.blueY[i];
-                const Eigen::Vector3d q = H * Eigen::Vector3d(x, y, 1);
-                if (!(std::abs(q.z()) > 1e-12)) return std::nullopt;
-                const double u = q.x() / q.z(), v = q.y() / q.z();
-                r(2 * i) = u - p.redX[i], r(2 * i + 1) = v - p.redY[i];
-                J.row(2 * i) << x / q.z(), y / q.z(), 1 / q.z(), 0, 0, 0, -u * x / q.z(), -u * y / q.z();
-                J.row(2 * i + 1) << 0, 0, 0, x / q.z(), y / q.z(), 1 / q.z(), -v * x / q.z(), -v * y / q.z();
-            }
-            const Vector step = J.colPivHouseholderQr().solve(-r);
-            if (!step.allFinite()) break;
-            Eigen::Matrix3d next = H;
-            for (int k = 0; k < 8; ++k) next(k / 3, k % 3) += step(k);
-            H = next;
-            if (step.norm() < 1e-15 * (1 + H.norm())) break;
-        }
-    }
+    if (count > 4) H = RefineProjective(H, p, -1);
     if (!H.allFinite() || std::abs(H.determinant()) < 1e-300) return std::nullopt;
     return H;
 }
@@ -529,16 +540,14 @@ std::vector<double> LeaveOneOut(ModelKind kind, const AlignmentPairs& p, double 
     std::vector<double> errors(count, NaN);
     if (count < 2 || count <= static_cast<std::size_t>(FewestPairs(kind))) return errors;
     if (kind == ModelKind::Projective) {
-        // No closed form: refitted without each pair in turn.
-        std::vector<double> bx, by, rx, ry;
+        // No closed form: refitted without each pair, from the fit of all of them (a few
+        // Gauss-Newton steps reach the optimum without it).
+        const std::optional<Eigen::Matrix3d> all = ProblemOf(kind, p).empty() ? SolveProjective(p) : std::nullopt;
+        if (!all) return errors;
         for (std::size_t out = 0; out < count; ++out) {
-            bx.clear(), by.clear(), rx.clear(), ry.clear();
-            for (std::size_t i = 0; i < count; ++i)
-                if (i != out) bx.push_back(p.blueX[i]), by.push_back(p.blueY[i]), rx.push_back(p.redX[i]), ry.push_back(p.redY[i]);
-            const ModelFit fit = FitModel(kind, AlignmentPairs{bx, by, rx, ry});
-            if (!fit.mapping || fit.kind != kind) continue;
-            double x = p.blueX[out], y = p.blueY[out];
-            if (fit.mapping->map(x, y, 0)) errors[out] = std::hypot(x - p.redX[out], y - p.redY[out]);
+            const Eigen::Matrix3d H = RefineProjective(*all, p, static_cast<std::ptrdiff_t>(out));
+            const Eigen::Vector3d q = H * Eigen::Vector3d(p.blueX[out], p.blueY[out], 1);
+            if (q.z() > 1e-12) errors[out] = std::hypot(q.x() / q.z() - p.redX[out], q.y() / q.z() - p.redY[out]);
         }
         return errors;
     }
