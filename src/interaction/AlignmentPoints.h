@@ -71,8 +71,9 @@ struct AlignmentPoints {
 
     // Adds a pair whose point on `side` is (x, y) and whose partner is (x, y) mapped into the
     // other image under `mapping`; a partner that falls outside the other canvas is put at the
-    // nearest point inside it, and one that falls nowhere (a transform that is not finite) at its
-    // centre, as one the transform does not reach, and the pair is marked as needing attention. Returns the new pair's number.
+    // nearest point inside it, and one that falls nowhere (a transform that is not finite, or
+    // that does not reach the point) at its centre, and the pair is marked as needing attention.
+    // Returns the new pair's number.
     int add(int side, double x, double y, const geometry::Mapping& mapping);
     // Moves a point; a point that was put inside its canvas is then where the user wants it, and
     // the pair's last snap no longer says where it is.
