@@ -259,20 +259,74 @@ Matrix SplineSystem(const Normalisation& n, std::span<const double> xs, std::spa
     return A;
 }
 
+// The spline's system solved on the space its side conditions (Pᵀw = 0) leave: with Q from the
+// QR factors of P, w = Q₂γ and Q₂ᵀ(K + smoothing I)Q₂ γ = Q₂ᵀv, a positive definite system that a
+// Cholesky factor solves in a third of the work of a general solve of the whole.
+struct SplineSolver {
+    Eigen::Index n = 0;
+    Eigen::HouseholderQR<Matrix> qr;  // of P = [1, x, y]
+    Matrix rotated;                   // Qᵀ(K + smoothing I)Q
+    Eigen::LLT<Matrix> llt;           // of its lower-right block
+    bool ok = false;
+
+    SplineSolver(const Normalisation& norm, std::span<const double> xs, std::span<const double> ys, double smoothing)
+        : n(static_cast<Eigen::Index>(xs.size())) {
+        if (n < 4) return;
+        Matrix K(n, n), P(n, 3);
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const double xi = norm.x(xs[i]), yi = norm.y(ys[i]);
+            for (Eigen::Index j = 0; j < i; ++j) {
+                const double dx = xi - norm.x(xs[j]), dy = yi - norm.y(ys[j]);
+                K(i, j) = K(j, i) = Kernel(dx * dx + dy * dy);
+            }
+            K(i, i) = smoothing;
+            P(i, 0) = 1, P(i, 1) = xi, P(i, 2) = yi;
+        }
+        qr.compute(P);
+        rotated = qr.householderQ().adjoint() * K;
+        rotated = rotated * qr.householderQ();
+        llt.compute(rotated.bottomRightCorner(n - 3, n - 3));
+        ok = llt.info() == Eigen::Success;
+    }
+    // The kernel weights (n x 2) and the affine part (3 x 2) for the targets (n x 2).
+    void solve(const Matrix& targets, Matrix& w, Eigen::Matrix<double, 3, 2>& a) const {
+        const Matrix rotatedTargets = qr.householderQ().adjoint() * targets;
+        const Matrix gamma = llt.solve(rotatedTargets.bottomRows(n - 3));
+        Matrix padded = Matrix::Zero(n, 2);
+        padded.bottomRows(n - 3) = gamma;
+        w = qr.householderQ() * padded;
+        const Matrix rest = rotatedTargets.topRows(3) - rotated.topRightCorner(3, n - 3) * gamma;
+        a = qr.matrixQR().topLeftCorner(3, 3).triangularView<Eigen::Upper>().solve(rest);
+    }
+    // The diagonal of Q₂(Q₂ᵀ(K + smoothing I)Q₂)⁻¹Q₂ᵀ: that of the whole system's inverse at the pairs.
+    Vector inverseDiagonal() const {
+        const Matrix qt = qr.householderQ().adjoint() * Matrix::Identity(n, n);
+        const Matrix solved = llt.matrixL().solve(qt.bottomRows(n - 3));
+        return solved.colwise().squaredNorm().transpose();
+    }
+};
+
 std::optional<Spline> FitSpline(std::span<const double> xs, std::span<const double> ys, std::span<const double> us,
                                 std::span<const double> vs, double smoothing) {
     Spline s;
     s.n = Normalisation::Of(xs, ys);
     const Eigen::Index count = static_cast<Eigen::Index>(xs.size());
+    for (Eigen::Index i = 0; i < count; ++i) s.cx.push_back(s.n.x(xs[i])), s.cy.push_back(s.n.y(ys[i]));
+    const SplineSolver solver(s.n, xs, ys, smoothing);
+    if (solver.ok) {
+        Matrix targets(count, 2);
+        for (Eigen::Index i = 0; i < count; ++i) targets(i, 0) = us[i], targets(i, 1) = vs[i];
+        solver.solve(targets, s.w, s.a);
+        if (s.w.allFinite() && s.a.allFinite()) return s;
+    }
+    // Three pairs, or a system the factor does not take: the whole system, solved plainly.
     const Matrix A = SplineSystem(s.n, xs, ys, smoothing);
     Matrix rhs = Matrix::Zero(count + 3, 2);
     for (Eigen::Index i = 0; i < count; ++i) rhs(i, 0) = us[i], rhs(i, 1) = vs[i];
-    const Eigen::PartialPivLU<Matrix> lu(A);
-    const Matrix c = lu.solve(rhs);
+    const Matrix c = Eigen::PartialPivLU<Matrix>(A).solve(rhs);
     if (!c.allFinite() || !(A * c).isApprox(rhs, 1e-6)) return std::nullopt;
     s.w = c.topRows(count);
     s.a = c.bottomRows(3);
-    for (Eigen::Index i = 0; i < count; ++i) s.cx.push_back(s.n.x(xs[i])), s.cy.push_back(s.n.y(ys[i]));
     return s;
 }
 
@@ -544,25 +598,48 @@ std::vector<double> LeaveOneOut(ModelKind kind, const AlignmentPairs& p, double 
         // Gauss-Newton steps reach the optimum without it).
         const std::optional<Eigen::Matrix3d> all = ProblemOf(kind, p).empty() ? SolveProjective(p) : std::nullopt;
         if (!all) return errors;
+        // The first step of each refit from the normal equations of all pairs less the pair's own
+        // part, which costs nothing per pair; the steps after it go over the others.
+        std::vector<Eigen::Matrix<double, 2, 8>> jacobians(count);
+        std::vector<Eigen::Vector2d> residuals(count);
+        Eigen::Matrix<double, 8, 8> normal = Eigen::Matrix<double, 8, 8>::Zero();
+        Eigen::Matrix<double, 8, 1> gradient = Eigen::Matrix<double, 8, 1>::Zero();
+        for (std::size_t i = 0; i < count; ++i) {
+            const double x = p.blueX[i], y = p.blueY[i];
+            const Eigen::Vector3d q = *all * Eigen::Vector3d(x, y, 1);
+            const double u = q.x() / q.z(), v = q.y() / q.z(), iz = 1 / q.z();
+            jacobians[i] << x * iz, y * iz, iz, 0, 0, 0, -u * x * iz, -u * y * iz,  //
+                0, 0, 0, x * iz, y * iz, iz, -v * x * iz, -v * y * iz;
+            residuals[i] = Eigen::Vector2d(u - p.redX[i], v - p.redY[i]);
+            normal.noalias() += jacobians[i].transpose() * jacobians[i];
+            gradient.noalias() += jacobians[i].transpose() * residuals[i];
+        }
         for (std::size_t out = 0; out < count; ++out) {
-            const Eigen::Matrix3d H = RefineProjective(*all, p, static_cast<std::ptrdiff_t>(out));
+            const Eigen::Matrix<double, 8, 8> without = normal - jacobians[out].transpose() * jacobians[out];
+            const Eigen::Matrix<double, 8, 1> step =
+                without.ldlt().solve(-(gradient - jacobians[out].transpose() * residuals[out]));
+            Eigen::Matrix3d start = *all;
+            if (step.allFinite())
+                for (int k = 0; k < 8; ++k) start(k / 3, k % 3) += step(k);
+            const Eigen::Matrix3d H = RefineProjective(start, p, static_cast<std::ptrdiff_t>(out));
             const Eigen::Vector3d q = H * Eigen::Vector3d(p.blueX[out], p.blueY[out], 1);
             if (q.z() > 1e-12) errors[out] = std::hypot(q.x() / q.z() - p.redX[out], q.y() / q.z() - p.redY[out]);
         }
         return errors;
     }
     if (kind == ModelKind::ThinPlateSpline) {
-        // Rippa's closed form: the error at pair i is c_i / (A⁻¹)_ii of the spline's system.
+        // Rippa's closed form: the error at pair i is w_i / (A⁻¹)_ii of the spline's system.
         const Normalisation n = Normalisation::Of(p.blueX, p.blueY);
+        const SplineSolver solver(n, p.blueX, p.blueY, smoothing);
+        if (!solver.ok) return errors;
         const Eigen::Index m = static_cast<Eigen::Index>(count);
-        const Matrix A = SplineSystem(n, p.blueX, p.blueY, smoothing);
-        const Eigen::PartialPivLU<Matrix> lu(A);
-        const Matrix inverse = lu.inverse();
-        Matrix rhs = Matrix::Zero(m + 3, 2);
-        for (Eigen::Index i = 0; i < m; ++i) rhs(i, 0) = p.redX[i], rhs(i, 1) = p.redY[i];
-        const Matrix c = inverse * rhs;
+        Matrix targets(m, 2), w;
+        Eigen::Matrix<double, 3, 2> a;
+        for (Eigen::Index i = 0; i < m; ++i) targets(i, 0) = p.redX[i], targets(i, 1) = p.redY[i];
+        solver.solve(targets, w, a);
+        const Vector diagonal = solver.inverseDiagonal();
         for (Eigen::Index i = 0; i < m; ++i)
-            if (std::abs(inverse(i, i)) > 0) errors[i] = std::hypot(c(i, 0), c(i, 1)) / std::abs(inverse(i, i));
+            if (diagonal(i) > 0) errors[i] = std::hypot(w(i, 0), w(i, 1)) / diagonal(i);
         return errors;
     }
     // The linear fits: e(i) = (I - H_ii)⁻¹ e_i, with H_ii the 2 x 2 block of the hat matrix.
