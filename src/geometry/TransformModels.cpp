@@ -240,22 +240,34 @@ struct Spline {
     }
 };
 
-// The spline's system [K + smoothing I, P; Pᵀ, 0] for the points (normalised by `n`).
-Matrix SplineSystem(const Normalisation& n, std::span<const double> xs, std::span<const double> ys,
-                    double smoothing) {
+// The kernel between the points (normalised by `n`), with `smoothing` on its diagonal, and the
+// points' affine terms P = [1, x, y].
+void SplineMatrices(const Normalisation& n, std::span<const double> xs, std::span<const double> ys, double smoothing,
+                    Matrix& K, Matrix& P) {
     const Eigen::Index count = static_cast<Eigen::Index>(xs.size());
-    Matrix A = Matrix::Zero(count + 3, count + 3);
+    K.resize(count, count);
+    P.resize(count, 3);
     for (Eigen::Index i = 0; i < count; ++i) {
         const double xi = n.x(xs[i]), yi = n.y(ys[i]);
         for (Eigen::Index j = 0; j < i; ++j) {
             const double dx = xi - n.x(xs[j]), dy = yi - n.y(ys[j]);
-            A(i, j) = A(j, i) = Kernel(dx * dx + dy * dy);
+            K(i, j) = K(j, i) = Kernel(dx * dx + dy * dy);
         }
-        A(i, i) = smoothing;
-        A(i, count) = A(count, i) = 1;
-        A(i, count + 1) = A(count + 1, i) = xi;
-        A(i, count + 2) = A(count + 2, i) = yi;
+        K(i, i) = smoothing;
+        P(i, 0) = 1, P(i, 1) = xi, P(i, 2) = yi;
     }
+}
+
+// The spline's whole system [K + smoothing I, P; Pᵀ, 0].
+Matrix SplineSystem(const Normalisation& n, std::span<const double> xs, std::span<const double> ys,
+                    double smoothing) {
+    Matrix K, P;
+    SplineMatrices(n, xs, ys, smoothing, K, P);
+    const Eigen::Index count = K.rows();
+    Matrix A = Matrix::Zero(count + 3, count + 3);
+    A.topLeftCorner(count, count) = K;
+    A.topRightCorner(count, 3) = P;
+    A.bottomLeftCorner(3, count) = P.transpose();
     return A;
 }
 
@@ -272,16 +284,8 @@ struct SplineSolver {
     SplineSolver(const Normalisation& norm, std::span<const double> xs, std::span<const double> ys, double smoothing)
         : n(static_cast<Eigen::Index>(xs.size())) {
         if (n < 4) return;
-        Matrix K(n, n), P(n, 3);
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const double xi = norm.x(xs[i]), yi = norm.y(ys[i]);
-            for (Eigen::Index j = 0; j < i; ++j) {
-                const double dx = xi - norm.x(xs[j]), dy = yi - norm.y(ys[j]);
-                K(i, j) = K(j, i) = Kernel(dx * dx + dy * dy);
-            }
-            K(i, i) = smoothing;
-            P(i, 0) = 1, P(i, 1) = xi, P(i, 2) = yi;
-        }
+        Matrix K, P;
+        SplineMatrices(norm, xs, ys, smoothing, K, P);
         qr.compute(P);
         rotated = qr.householderQ().adjoint() * K;
         rotated = rotated * qr.householderQ();
