@@ -4,6 +4,22 @@
 
 namespace geometry {
 
+std::array<double, 6> AffineThrough(const Mapping& mapping, int from, const ImageFrame& in, const ImageFrame& out) {
+    auto at = [&](double x, double y) {
+        double fx = in.fractionX(x), fy = in.fractionY(y);
+        mapping.map(fx, fy, from);
+        return std::array<double, 2>{out.pixelX(fx), out.pixelY(fy)};
+    };
+    const double w = in.width, h = in.height;
+    const auto o = at(0, 0), ex = at(w, 0), ey = at(0, h);
+    return {(ex[0] - o[0]) / w, (ey[0] - o[0]) / h, o[0], (ex[1] - o[1]) / w, (ey[1] - o[1]) / h, o[1]};
+}
+
+std::array<double, 6> PixelAffine(const ParameterVector& parameters, int from, const ImageFrame& in,
+                                  const ImageFrame& out) {
+    return AffineThrough(ParameterMapping(parameters), from, in, out);
+}
+
 std::array<double, 6> LocalPixelAffine(const Mapping& mapping, int from, const ImageFrame& in, const ImageFrame& out,
                                        double x, double y) {
     if (const auto affine = mapping.affine(from, in, out)) return *affine;

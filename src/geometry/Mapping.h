@@ -26,6 +26,10 @@ public:
     virtual bool sameAs(const Mapping& other) const = 0;
 };
 
+// The matrix of a map that is affine, from where it puts three corners of image `from`'s pixels
+// (placed by `in`) in the other image's (placed by `out`).
+std::array<double, 6> AffineThrough(const Mapping& mapping, int from, const ImageFrame& in, const ImageFrame& out);
+
 // The twelve-parameter transform: offset, and per image rotation, scale and skew. It maps a point
 // to the same bits as AnyShift does with its parameter vector.
 class ParameterMapping final : public Mapping {
@@ -38,7 +42,7 @@ public:
         return true;
     }
     std::optional<std::array<double, 6>> affine(int from, const ImageFrame& in, const ImageFrame& out) const override {
-        return PixelAffine(parameters_, from, in, out);
+        return AffineThrough(*this, from, in, out);
     }
     bool sameAs(const Mapping& other) const override {
         const auto* same = dynamic_cast<const ParameterMapping*>(&other);

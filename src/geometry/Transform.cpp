@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "geometry/Diagnostics.h"
-#include "geometry/ImagePixels.h"
 
 namespace geometry {
 namespace {
@@ -62,20 +61,6 @@ void MapPoint(const TransformTerms& t, double& x, double& y, int side) {
     } else {
         MapRedToBlue(t, x, y);
     }
-}
-
-std::array<double, 6> PixelAffine(const ParameterVector& parameters, int from, const ImageFrame& in,
-                                  const ImageFrame& out) {
-    // Affine: three points fix it.
-    const TransformTerms t = TransformTerms::From(parameters.data());
-    auto map = [&](double x, double y) {
-        double fx = in.fractionX(x), fy = in.fractionY(y);
-        MapPoint(t, fx, fy, from);
-        return std::array<double, 2>{out.pixelX(fx), out.pixelY(fy)};
-    };
-    const double w = in.width, h = in.height;
-    const auto o = map(0, 0), ex = map(w, 0), ey = map(0, h);
-    return {(ex[0] - o[0]) / w, (ey[0] - o[0]) / h, o[0], (ex[1] - o[1]) / w, (ey[1] - o[1]) / h, o[1]};
 }
 
 void AnyShift(std::span<const double> v, double& x, double& y, int side, bool apply) {

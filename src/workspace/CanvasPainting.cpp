@@ -30,9 +30,11 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     scene.penSize = PenSize;
     scene.notSmoothLines = NotSmoothLines;
     // Pairs left out of the fit or placed by the program look different; with none, the list
-    // stays empty and every marker is plain.
+    // stays empty and every marker is plain. Only markers and arrows show them: a lines picture,
+    // painted for every canvas paint in "Draw Lines", does not go over the pairs.
     components_->pairMarks.clear();
-    for (int k = 0; k < static_cast<int>(Points.states.size()); ++k) {
+    const bool marksShown = scene.mode == interaction::DefineAlignment || components_->views.arrows();
+    for (int k = 0; marksShown && k < static_cast<int>(Points.states.size()); ++k) {
         const interaction::PairState state = Points.states[k];
         const bool notSnapped = state.snap == interaction::PairState::Snap::NotSnapped && state.anchorSide >= 0;
         if (state.ordinary() && !notSnapped) continue;

@@ -1,0 +1,143 @@
+#include "geometry/ProjectiveModel.h"
+
+#include <limits>
+
+#include "geometry/ModelMapping.h"
+
+namespace geometry::models {
+
+namespace {
+
+// The projective map as its 3 x 3 matrix on canvas fractions, and its inverse.
+class ProjectiveMapping final : public ModelMapping {
+public:
+    explicit ProjectiveMapping(const Eigen::Matrix3d& h)
+        : ModelMapping(ModelKind::Projective, std::vector<double>(h.data(), h.data() + 9)), h_(h),
+          inverse_(h.inverse()) {}
+    bool forward(double& x, double& y) const override { return Apply(h_, x, y); }
+    bool backward(double& x, double& y) const override { return Apply(inverse_, x, y); }
+    const Eigen::Matrix3d& matrix() const { return h_; }
+
+private:
+    static bool Apply(const Eigen::Matrix3d& m, double& x, double& y) {
+        const Eigen::Vector3d p = m * Eigen::Vector3d(x, y, 1);
+        // On or beyond the horizon the point has no image.
+        if (!(p.z() > 1e-12)) return false;
+        x = p.x() / p.z(), y = p.y() / p.z();
+        return true;
+    }
+    Eigen::Matrix3d h_, inverse_;
+};
+
+
+// The Jacobian of where H puts blue point (x, y) by its first eight entries (the last held at 1),
+// and that point (u, v); false at or beyond the horizon.
+bool ProjectiveJacobian(const Eigen::Matrix3d& H, double x, double y, Eigen::Matrix<double, 2, 8>& j, double& u,
+                        double& v) {
+    const Eigen::Vector3d q = H * Eigen::Vector3d(x, y, 1);
+    if (!(std::abs(q.z()) > 1e-12)) return false;
+    const double iz = 1 / q.z();
+    u = q.x() / q.z(), v = q.y() / q.z();
+    j << x * iz, y * iz, iz, 0, 0, 0, -u * x * iz, -u * y * iz,  //
+        0, 0, 0, x * iz, y * iz, iz, -v * x * iz, -v * y * iz;
+    return true;
+}
+
+// Gauss-Newton steps from H on the distances in the red canvas, which the least squares are about,
+// over every pair but `except` (the last entry of H held at 1).
+Eigen::Matrix3d RefineProjective(Eigen::Matrix3d H, const AlignmentPairs& p, std::ptrdiff_t except) {
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(p.size());
+    for (int iteration = 0; iteration < 30; ++iteration) {
+        Eigen::Matrix<double, 8, 8> normal = Eigen::Matrix<double, 8, 8>::Zero();
+        Eigen::Matrix<double, 8, 1> gradient = Eigen::Matrix<double, 8, 1>::Zero();
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            if (i == except) continue;
+            Eigen::Matrix<double, 2, 8> j;
+            double u, v;
+            if (!ProjectiveJacobian(H, p.blueX[i], p.blueY[i], j, u, v)) return H;
+            const Eigen::Matrix<double, 8, 1> jx = j.row(0).transpose(), jy = j.row(1).transpose();
+            normal.noalias() += jx * jx.transpose() + jy * jy.transpose();
+            gradient.noalias() += jx * (u - p.redX[i]) + jy * (v - p.redY[i]);
+        }
+        const Eigen::Matrix<double, 8, 1> step = normal.ldlt().solve(-gradient);
+        if (!step.allFinite()) break;
+        for (int k = 0; k < 8; ++k) H(k / 3, k % 3) += step(k);
+        if (step.norm() < 1e-15 * (1 + H.norm())) break;
+    }
+    return H;
+}
+
+// The projective map through the pairs: the normalised direct linear solution, then Gauss-Newton
+// steps on the red distances.
+std::optional<Eigen::Matrix3d> SolveProjective(const AlignmentPairs& p) {
+    const Normalisation nb = Normalisation::Of(p.blueX, p.blueY), nr = Normalisation::Of(p.redX, p.redY);
+    const Eigen::Index count = static_cast<Eigen::Index>(p.size());
+    Matrix A = Matrix::Zero(2 * count, 9);
+    for (Eigen::Index i = 0; i < count; ++i) {
+        const double x = nb.x(p.blueX[i]), y = nb.y(p.blueY[i]), u = nr.x(p.redX[i]), v = nr.y(p.redY[i]);
+        A.row(2 * i) << x, y, 1, 0, 0, 0, -u * x, -u * y, -u;
+        A.row(2 * i + 1) << 0, 0, 0, x, y, 1, -v * x, -v * y, -v;
+    }
+    const Eigen::JacobiSVD<Matrix> svd(A, Eigen::ComputeFullV);
+    const Eigen::VectorXd sv = svd.singularValues();
+    if (sv.size() >= 8 && sv(7) <= 1e-10 * sv(0)) return std::nullopt;  // not determined
+    const Eigen::VectorXd h = svd.matrixV().col(8);
+    Eigen::Matrix3d Hn;
+    Hn << h(0), h(1), h(2), h(3), h(4), h(5), h(6), h(7), h(8);
+    Eigen::Matrix3d Tb, Tr;
+    Tb << nb.scale, 0, -nb.scale * nb.cx, 0, nb.scale, -nb.scale * nb.cy, 0, 0, 1;
+    Tr << nr.scale, 0, -nr.scale * nr.cx, 0, nr.scale, -nr.scale * nr.cy, 0, 0, 1;
+    Eigen::Matrix3d H = Tr.inverse() * Hn * Tb;
+    if (!H.allFinite() || std::abs(H(2, 2)) < 1e-300) return std::nullopt;
+    H /= H(2, 2);
+    if (count > 4) H = RefineProjective(H, p, -1);
+    if (!H.allFinite() || std::abs(H.determinant()) < 1e-300) return std::nullopt;
+    return H;
+}
+
+}  // namespace
+
+SharedMapping ProjectiveOf(const AlignmentPairs& p, std::string& problem) {
+    const auto h = SolveProjective(p);
+    if (!h) {
+        problem = "the pairs do not determine a projective map (three or more of them lie on a line)";
+        return nullptr;
+    }
+    return std::make_shared<const ProjectiveMapping>(*h);
+}
+
+std::vector<double> ProjectiveLeaveOneOut(const AlignmentPairs& p) {
+    const std::size_t count = p.size();
+    std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
+    // No closed form: refitted without each pair, from the fit of all of them (a few Gauss-Newton
+    // steps reach the optimum without it).
+    const std::optional<Eigen::Matrix3d> all = SolveProjective(p);
+    if (!all) return errors;
+    // The first step of each refit from the normal equations of all pairs less the pair's own
+    // part, which costs nothing per pair; the steps after it go over the others.
+    std::vector<Eigen::Matrix<double, 2, 8>> jacobians(count);
+    std::vector<Eigen::Vector2d> residuals(count);
+    Eigen::Matrix<double, 8, 8> normal = Eigen::Matrix<double, 8, 8>::Zero();
+    Eigen::Matrix<double, 8, 1> gradient = Eigen::Matrix<double, 8, 1>::Zero();
+    for (std::size_t i = 0; i < count; ++i) {
+        double u, v;
+        if (!ProjectiveJacobian(*all, p.blueX[i], p.blueY[i], jacobians[i], u, v)) return errors;
+        residuals[i] = Eigen::Vector2d(u - p.redX[i], v - p.redY[i]);
+        normal.noalias() += jacobians[i].transpose() * jacobians[i];
+        gradient.noalias() += jacobians[i].transpose() * residuals[i];
+    }
+    for (std::size_t out = 0; out < count; ++out) {
+        const Eigen::Matrix<double, 8, 8> without = normal - jacobians[out].transpose() * jacobians[out];
+        const Eigen::Matrix<double, 8, 1> step =
+            without.ldlt().solve(-(gradient - jacobians[out].transpose() * residuals[out]));
+        Eigen::Matrix3d start = *all;
+        if (step.allFinite())
+            for (int k = 0; k < 8; ++k) start(k / 3, k % 3) += step(k);
+        const Eigen::Matrix3d H = RefineProjective(start, p, static_cast<std::ptrdiff_t>(out));
+        const Eigen::Vector3d q = H * Eigen::Vector3d(p.blueX[out], p.blueY[out], 1);
+        if (q.z() > 1e-12) errors[out] = std::hypot(q.x() / q.z() - p.redX[out], q.y() / q.z() - p.redY[out]);
+    }
+    return errors;
+}
+
+}  // namespace geometry::models

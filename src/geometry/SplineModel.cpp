@@ -1,0 +1,178 @@
+#include "geometry/SplineModel.h"
+
+#include <limits>
+
+#include "geometry/ModelMapping.h"
+
+namespace geometry::models {
+
+namespace {
+
+double Kernel(double r2) { return r2 > 0 ? 0.5 * r2 * std::log(r2) : 0; }  // r² log r
+
+struct Spline {
+    Normalisation n;
+    std::vector<double> cx, cy;  // the centres, normalised
+    Matrix w;                    // n x 2: the kernel weights
+    Eigen::Matrix<double, 3, 2> a;  // the affine part over (1, x, y)
+    void at(double& x, double& y) const {
+        const double px = n.x(x), py = n.y(y);
+        double u = a(0, 0) + a(1, 0) * px + a(2, 0) * py, v = a(0, 1) + a(1, 1) * px + a(2, 1) * py;
+        for (std::size_t i = 0; i < cx.size(); ++i) {
+            const double k = Kernel((px - cx[i]) * (px - cx[i]) + (py - cy[i]) * (py - cy[i]));
+            u += w(i, 0) * k, v += w(i, 1) * k;
+        }
+        x = u, y = v;
+    }
+};
+
+// The kernel between the points (normalised by `n`), with `smoothing` on its diagonal, and the
+// points' affine terms P = [1, x, y].
+void SplineMatrices(const Normalisation& n, std::span<const double> xs, std::span<const double> ys, double smoothing,
+                    Matrix& K, Matrix& P) {
+    const Eigen::Index count = static_cast<Eigen::Index>(xs.size());
+    K.resize(count, count);
+    P.resize(count, 3);
+    for (Eigen::Index i = 0; i < count; ++i) {
+        const double xi = n.x(xs[i]), yi = n.y(ys[i]);
+        for (Eigen::Index j = 0; j < i; ++j) {
+            const double dx = xi - n.x(xs[j]), dy = yi - n.y(ys[j]);
+            K(i, j) = K(j, i) = Kernel(dx * dx + dy * dy);
+        }
+        K(i, i) = smoothing;
+        P(i, 0) = 1, P(i, 1) = xi, P(i, 2) = yi;
+    }
+}
+
+// The spline's whole system [K + smoothing I, P; Pᵀ, 0].
+Matrix SplineSystem(const Normalisation& n, std::span<const double> xs, std::span<const double> ys,
+                    double smoothing) {
+    Matrix K, P;
+    SplineMatrices(n, xs, ys, smoothing, K, P);
+    const Eigen::Index count = K.rows();
+    Matrix A = Matrix::Zero(count + 3, count + 3);
+    A.topLeftCorner(count, count) = K;
+    A.topRightCorner(count, 3) = P;
+    A.bottomLeftCorner(3, count) = P.transpose();
+    return A;
+}
+
+// The spline's system solved on the space its side conditions (Pᵀw = 0) leave: with Q from the
+// QR factors of P, w = Q₂γ and Q₂ᵀ(K + smoothing I)Q₂ γ = Q₂ᵀv, a positive definite system that a
+// Cholesky factor solves in a third of the work of a general solve of the whole.
+struct SplineSolver {
+    Eigen::Index n = 0;
+    Eigen::HouseholderQR<Matrix> qr;  // of P = [1, x, y]
+    Matrix rotated;                   // Qᵀ(K + smoothing I)Q
+    Eigen::LLT<Matrix> llt;           // of its lower-right block
+    bool ok = false;
+
+    SplineSolver(const Normalisation& norm, std::span<const double> xs, std::span<const double> ys, double smoothing)
+        : n(static_cast<Eigen::Index>(xs.size())) {
+        if (n < 4) return;
+        Matrix K, P;
+        SplineMatrices(norm, xs, ys, smoothing, K, P);
+        qr.compute(P);
+        rotated = qr.householderQ().adjoint() * K;
+        rotated = rotated * qr.householderQ();
+        llt.compute(rotated.bottomRightCorner(n - 3, n - 3));
+        ok = llt.info() == Eigen::Success;
+    }
+    // The kernel weights (n x 2) and the affine part (3 x 2) for the targets (n x 2).
+    void solve(const Matrix& targets, Matrix& w, Eigen::Matrix<double, 3, 2>& a) const {
+        const Matrix rotatedTargets = qr.householderQ().adjoint() * targets;
+        const Matrix gamma = llt.solve(rotatedTargets.bottomRows(n - 3));
+        Matrix padded = Matrix::Zero(n, 2);
+        padded.bottomRows(n - 3) = gamma;
+        w = qr.householderQ() * padded;
+        const Matrix rest = rotatedTargets.topRows(3) - rotated.topRightCorner(3, n - 3) * gamma;
+        a = qr.matrixQR().topLeftCorner(3, 3).triangularView<Eigen::Upper>().solve(rest);
+    }
+    // The diagonal of Q₂(Q₂ᵀ(K + smoothing I)Q₂)⁻¹Q₂ᵀ: that of the whole system's inverse at the pairs.
+    Vector inverseDiagonal() const {
+        const Matrix qt = qr.householderQ().adjoint() * Matrix::Identity(n, n);
+        const Matrix solved = llt.matrixL().solve(qt.bottomRows(n - 3));
+        return solved.colwise().squaredNorm().transpose();
+    }
+};
+
+std::optional<Spline> FitSpline(std::span<const double> xs, std::span<const double> ys, std::span<const double> us,
+                                std::span<const double> vs, double smoothing) {
+    Spline s;
+    s.n = Normalisation::Of(xs, ys);
+    const Eigen::Index count = static_cast<Eigen::Index>(xs.size());
+    for (Eigen::Index i = 0; i < count; ++i) s.cx.push_back(s.n.x(xs[i])), s.cy.push_back(s.n.y(ys[i]));
+    const SplineSolver solver(s.n, xs, ys, smoothing);
+    if (solver.ok) {
+        Matrix targets(count, 2);
+        for (Eigen::Index i = 0; i < count; ++i) targets(i, 0) = us[i], targets(i, 1) = vs[i];
+        solver.solve(targets, s.w, s.a);
+        if (s.w.allFinite() && s.a.allFinite()) return s;
+    }
+    // Three pairs, or a system the factor does not take: the whole system, solved plainly.
+    const Matrix A = SplineSystem(s.n, xs, ys, smoothing);
+    Matrix rhs = Matrix::Zero(count + 3, 2);
+    for (Eigen::Index i = 0; i < count; ++i) rhs(i, 0) = us[i], rhs(i, 1) = vs[i];
+    const Matrix c = Eigen::PartialPivLU<Matrix>(A).solve(rhs);
+    if (!c.allFinite() || !(A * c).isApprox(rhs, 1e-6)) return std::nullopt;
+    s.w = c.topRows(count);
+    s.a = c.bottomRows(3);
+    return s;
+}
+
+class SplineMapping final : public ModelMapping {
+public:
+    SplineMapping(Spline forward, Spline reverse, std::vector<double> key)
+        : ModelMapping(ModelKind::ThinPlateSpline, std::move(key)), forward_(std::move(forward)),
+          reverse_(std::move(reverse)), orientation_(OrientationAt(*this, forward_.n.cx, forward_.n.cy)) {}
+    bool forward(double& x, double& y) const override {
+        forward_.at(x, y);
+        return true;
+    }
+    bool backward(double& x, double& y) const override {
+        double gx = x, gy = y;
+        reverse_.at(gx, gy);
+        return invertByNewton(x, y, gx, gy, orientation_);
+    }
+
+private:
+    Spline forward_, reverse_;
+    double orientation_;
+};
+
+}  // namespace
+
+SharedMapping SplineOf(const AlignmentPairs& p, double smoothing, std::string& problem) {
+    const auto forward = FitSpline(p.blueX, p.blueY, p.redX, p.redY, smoothing);
+    const auto reverse = FitSpline(p.redX, p.redY, p.blueX, p.blueY, smoothing);
+    if (!forward || !reverse) {
+        problem = "the pairs do not determine it";
+        return nullptr;
+    }
+    std::vector<double> key{smoothing};
+    key.insert(key.end(), forward->w.data(), forward->w.data() + forward->w.size());
+    key.insert(key.end(), forward->a.data(), forward->a.data() + forward->a.size());
+    key.insert(key.end(), p.blueX.begin(), p.blueX.end());
+    key.insert(key.end(), p.blueY.begin(), p.blueY.end());
+    return std::make_shared<const SplineMapping>(*forward, *reverse, std::move(key));
+}
+
+std::vector<double> SplineLeaveOneOut(const AlignmentPairs& p, double smoothing) {
+    const std::size_t count = p.size();
+    std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
+    // Rippa's closed form: the error at pair i is w_i / (A⁻¹)_ii of the spline's system.
+    const Normalisation n = Normalisation::Of(p.blueX, p.blueY);
+    const SplineSolver solver(n, p.blueX, p.blueY, smoothing);
+    if (!solver.ok) return errors;
+    const Eigen::Index m = static_cast<Eigen::Index>(count);
+    Matrix targets(m, 2), w;
+    Eigen::Matrix<double, 3, 2> a;
+    for (Eigen::Index i = 0; i < m; ++i) targets(i, 0) = p.redX[i], targets(i, 1) = p.redY[i];
+    solver.solve(targets, w, a);
+    const Vector diagonal = solver.inverseDiagonal();
+    for (Eigen::Index i = 0; i < m; ++i)
+        if (diagonal(i) > 0) errors[i] = std::hypot(w(i, 0), w(i, 1)) / diagonal(i);
+    return errors;
+}
+
+}  // namespace geometry::models
