@@ -4,8 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "geometry/Orientation.h"
+#include "geometry/ChosenModel.h"
 #include "geometry/Mapping.h"
+#include "geometry/Orientation.h"
 #include "geometry/Segment.h"
 
 namespace document {
@@ -56,6 +57,8 @@ struct Alignment {
     std::vector<PairFlags> pairFlags;                    // one per pair, or empty: all plain
     std::array<std::vector<geometry::Segment>, 2> lines;
     geometry::ParameterVector parameters = geometry::DefaultParameters;
+    // The transform model chosen and its fit in force; none chosen: the parameters are the transform.
+    geometry::ChosenModel model;
     // The parameter fields as shown (a typed value may not have been taken yet) and the fit's
     // read-out; empty field texts mean "the parameters, formatted".
     std::array<QString, 12> fieldTexts;
@@ -73,13 +76,14 @@ struct Alignment {
         for (int k = 0; k < std::max(a.pairCount(), b.pairCount()); ++k)
             if (a.flags(k) != b.flags(k)) return false;
         return a.images == b.images && a.pointX == b.pointX && a.pointY == b.pointY && a.lines == b.lines &&
-               a.parameters == b.parameters && a.fieldTexts == b.fieldTexts && a.fitResult == b.fitResult &&
+               a.parameters == b.parameters && a.model == b.model && a.fieldTexts == b.fieldTexts && a.fitResult == b.fitResult &&
                a.view == b.view;
     }
 };
 
 // The transform an alignment records, as those who map points through it reach it.
 inline geometry::SharedMapping TransformOf(const Alignment& alignment) {
+    if (geometry::SharedMapping fitted = alignment.model.mapping()) return fitted;
     return geometry::MappingOf(alignment.parameters);
 }
 

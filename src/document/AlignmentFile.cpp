@@ -29,6 +29,25 @@ geometry::ImageFrame FrameOf(const SideImages& images) {
     return {static_cast<double>(shown.width), static_cast<double>(shown.height)};
 }
 
+// The model, its options and its fit in force: the pairs it was fitted to (what the reader
+// fits again), its coefficients and its description (for people and other programs).
+QJsonObject EncodeModel(const geometry::ChosenModel& model) {
+    QJsonObject out{{"model", geometry::ModelKey(*model.kind)}, {"smoothing", model.smoothing}};
+    if (!model.fit) return out;
+    QJsonArray points, coefficients;
+    const auto& p = model.fit->pairs;
+    for (std::size_t i = 0; i < p[0].size(); ++i) points.append(QJsonArray{p[0][i], p[1][i], p[2][i], p[3][i]});
+    if (const auto* fitted = model.fit->mapping.get())
+        for (double c : geometry::CoefficientsOf(*fitted)) coefficients.append(c);
+    out["fitted"] = QJsonObject{{"model", geometry::ModelKey(model.fit->kind)},
+                                {"controlPoints", points},
+                                {"coefficients", coefficients},
+                                {"description", model.fit->mapping
+                                                    ? QString::fromStdString(geometry::Describe(*model.fit->mapping))
+                                                    : QString()}};
+    return out;
+}
+
 }  // namespace
 
 QByteArray EncodeAlignment(const Alignment& a, const QString& filePath) {
@@ -98,6 +117,12 @@ QByteArray EncodeAlignment(const Alignment& a, const QString& filePath) {
                              {"mode", a.view.mode}}},
     };
     QJsonObject written = root;
+    if (a.model.kind) {
+        written["version"] = FormatVersion;
+        written["transformModel"] = EncodeModel(a.model);
+    } else {
+        written["version"] = PlainFormatVersion;
+    }
     if (!a.savedAs.isEmpty()) written["savedAs"] = a.savedAs;
     return QJsonDocument(written).toJson(QJsonDocument::Indented);
 }
@@ -325,6 +350,56 @@ bool ReadSettings(Reader& r, const QJsonObject& root, Alignment& a) {
     return true;
 }
 
+bool ReadModelKind(Reader& r, const QJsonObject& object, const QString& where, geometry::ModelKind& kind) {
+    QJsonValue value;
+    QString key;
+    if (!r.require(object, "model", where, value) || !r.string(value, where + ".model", key)) return false;
+    const auto known = geometry::ModelOfKey(key.toStdString());
+    if (!known) return r.fail(Reader::Quoted(where + ".model"), QStringLiteral("is “%1”, not a transform model this "
+                                                                                "Tessaro knows").arg(key));
+    kind = *known;
+    return true;
+}
+
+bool ReadModel(Reader& r, const QJsonObject& root, Alignment& a) {
+    if (!root.contains("transformModel")) return true;  // the twelve parameters
+    QJsonObject model;
+    if (!r.object(root["transformModel"], "transformModel", model)) return false;
+    geometry::ModelKind kind{};
+    if (!ReadModelKind(r, model, "transformModel", kind)) return false;
+    geometry::ChosenModel& chosen = a.model;
+    chosen.kind = kind;
+    if (model.contains("smoothing")) {
+        if (!r.number(model["smoothing"], "transformModel.smoothing", chosen.smoothing)) return false;
+        if (chosen.smoothing < 0) return r.fail("“transformModel.smoothing”", "is negative");
+    }
+    if (!model.contains("fitted")) return true;
+    QJsonObject fitted;
+    QJsonArray points;
+    geometry::ModelKind fittedKind{};
+    if (!r.object(model["fitted"], "transformModel.fitted", fitted) ||
+        !ReadModelKind(r, fitted, "transformModel.fitted", fittedKind))
+        return false;
+    QJsonValue value;
+    if (!r.require(fitted, "controlPoints", "transformModel.fitted", value) ||
+        !r.array(value, "transformModel.fitted.controlPoints", points))
+        return false;
+    if (points.size() > MaxPairs)
+        return r.fail("“transformModel.fitted.controlPoints”", QStringLiteral("holds more than %1 points").arg(MaxPairs));
+    std::array<std::vector<double>, 4> pairs;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        double point[4];
+        if (!r.numbersAt(points[i], [&] { return QStringLiteral("transformModel.fitted.controlPoints[%1]").arg(i); }, 4,
+                         point))
+            return false;
+        for (int k = 0; k < 4; ++k) pairs[k].push_back(point[k]);
+    }
+    if (!geometry::Remake(chosen, fittedKind, std::move(pairs)))
+        return r.fail("“transformModel.fitted.controlPoints”",
+                      QStringLiteral("do not determine a %1 map").arg(geometry::ModelName(fittedKind)));
+    return true;
+}
+
 }  // namespace
 
 DecodedAlignment DecodeAlignment(const QByteArray& text) {
@@ -354,7 +429,8 @@ DecodedAlignment DecodeAlignment(const QByteArray& text) {
         return {std::nullopt, QStringLiteral("it was written by a newer Tessaro (format version %1; this one reads "
                                              "version %2)").arg(version).arg(FormatVersion)};
     Alignment a;
-    if (!ReadImages(r, root, a) || !ReadPairs(r, root, a) || !ReadLines(r, root, a) || !ReadSettings(r, root, a))
+    if (!ReadImages(r, root, a) || !ReadPairs(r, root, a) || !ReadLines(r, root, a) || !ReadSettings(r, root, a) ||
+        !ReadModel(r, root, a))
         return {std::nullopt, r.error};
     return {std::move(a), {}};
 }
@@ -395,6 +471,8 @@ QString Unwritable(const Alignment& a) {
     }
     if (a.pairCount() > MaxPairs) return QStringLiteral("it holds more than %1 pairs").arg(MaxPairs);
     if (!finite(a.parameters)) return QStringLiteral("a parameter is not a finite number");
+    if (a.model.kind && !(std::isfinite(a.model.smoothing) && a.model.smoothing >= 0))
+        return QStringLiteral("the spline's smoothing factor is not a finite number of 0 or more");
     const ViewSettings& v = a.view;
     if ((v.displaySize != 256 && v.displaySize != 512 && v.displaySize != 1024) || v.pen < 1 || v.pen > 3 ||
         v.mode < 0 || v.mode > 2)

@@ -9,9 +9,11 @@
 namespace document {
 
 // The alignment file: JSON with a format name and a version first. Readers ignore members they
-// do not know, and refuse a newer version.
+// do not know, and refuse a newer version. Version 2 added the transform model; a file with none
+// chosen is still written as version 1, which every reader reads.
 inline const QString FormatName = QStringLiteral("Tessaro alignment");
-inline constexpr int FormatVersion = 1;
+inline constexpr int FormatVersion = 2;
+inline constexpr int PlainFormatVersion = 1;
 inline const QString FileSuffix = QStringLiteral("tessaro");
 // Bounds that no real alignment reaches; a file beyond them is refused before it takes memory.
 // Pairs: as many as the window serves without a wait one notices (every pair is fitted, drawn and

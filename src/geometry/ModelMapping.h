@@ -4,7 +4,9 @@
 // method where it has no closed one).
 #include <Eigen/Dense>
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/Mapping.h"
@@ -72,6 +74,8 @@ public:
     // Blue to red, and red to blue, in canvas fractions.
     virtual bool forward(double& x, double& y) const = 0;
     virtual bool backward(double& x, double& y) const = 0;
+    // The fitted map in words, for the pairs table.
+    virtual std::string describe() const = 0;
 
 protected:
     // Red to blue by Newton's method on the forward map from a first guess (the reverse fit):
@@ -101,6 +105,13 @@ protected:
     ModelKind kind_;
     std::vector<double> key_;
 };
+
+// Numbers as the descriptions show them: enough digits to tell the fits apart.
+inline std::string Figure(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
 
 // The sign of a map's orientation at (x, y): which way round it turns the plane there.
 inline double OrientationAt(const ModelMapping& m, double x, double y) {

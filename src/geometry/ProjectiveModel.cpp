@@ -16,7 +16,17 @@ public:
           inverse_(h.inverse()) {}
     bool forward(double& x, double& y) const override { return Apply(h_, x, y); }
     bool backward(double& x, double& y) const override { return Apply(inverse_, x, y); }
-    const Eigen::Matrix3d& matrix() const { return h_; }
+    std::string describe() const override {
+        std::string text = "3 × 3 matrix (canvas fractions):";
+        for (int r = 0; r < 3; ++r) {
+            text += r ? "; " : " [";
+            for (int c = 0; c < 3; ++c) {
+                if (c) text += ' ';
+                text += Figure(h_(r, c));
+            }
+        }
+        return text + "]";
+    }
 
 private:
     static bool Apply(const Eigen::Matrix3d& m, double& x, double& y) {

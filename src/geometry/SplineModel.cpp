@@ -129,6 +129,18 @@ public:
         forward_.at(x, y);
         return true;
     }
+    std::string describe() const override {
+        // The bending energy: the sum over x' and y' of wᵀ K w, on the normalised blue points.
+        const std::size_t count = forward_.cx.size();
+        double energy = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = 0; j < count; ++j) {
+                const double dx = forward_.cx[i] - forward_.cx[j], dy = forward_.cy[i] - forward_.cy[j];
+                const double k = Kernel(dx * dx + dy * dy);
+                energy += k * (forward_.w(i, 0) * forward_.w(j, 0) + forward_.w(i, 1) * forward_.w(j, 1));
+            }
+        return std::to_string(count) + " control points, bending energy " + Figure(std::abs(energy));
+    }
     bool backward(double& x, double& y) const override {
         double gx = x, gy = y;
         reverse_.at(gx, gy);

@@ -84,6 +84,24 @@ public:
         return invertByNewton(x, y, gx, gy, orientation_);
     }
 
+    std::string describe() const override {
+        // The coefficients of x' then y' over the monomials of the normalised blue point.
+        static const char* const Names[] = {"1", "x", "y", "x²", "xy", "y²", "x³", "x²y", "xy²", "y³"};
+        if (kind_ == ModelKind::Similarity)
+            return "x' = " + Figure(p_[0]) + " x − " + Figure(p_[1]) + " y + " + Figure(p_[2]) + ", y' = " +
+                   Figure(p_[1]) + " x + " + Figure(p_[0]) + " y + " + Figure(p_[3]) + " (x, y centred and scaled)";
+        if (kind_ == ModelKind::Offset)
+            return "shift by (" + Figure(p_[0]) + ", " + Figure(p_[1]) + ") canvas fractions";
+        const int terms = static_cast<int>(p_.size()) / 2;
+        std::string text;
+        for (int axis = 0; axis < 2; ++axis) {
+            text += axis ? "; y' =" : "x' =";
+            for (int k = 0; k < terms; ++k)
+                text += (k ? " + " : " ") + Figure(p_[axis * terms + k]) + (k ? std::string(" ") + Names[k] : "");
+        }
+        return text + " (x, y centred and scaled)";
+    }
+
 private:
     static std::vector<double> Key(const Normalisation& n, const Vector& p) {
         std::vector<double> key{n.cx, n.cy, n.scale};
@@ -262,6 +280,16 @@ ModelFit FitModel(ModelKind asked, const AlignmentPairs& pairs, double smoothing
     }
     if (const auto* model = dynamic_cast<const ModelMapping*>(fit.mapping.get())) fit.coefficients = model->key();
     return fit;
+}
+
+std::string Describe(const Mapping& mapping) {
+    const auto* model = dynamic_cast<const ModelMapping*>(&mapping);
+    return model ? model->describe() : std::string();
+}
+
+std::vector<double> CoefficientsOf(const Mapping& mapping) {
+    const auto* model = dynamic_cast<const ModelMapping*>(&mapping);
+    return model ? model->key() : std::vector<double>();
 }
 
 std::vector<double> LeaveOneOut(ModelKind kind, const AlignmentPairs& p, double smoothing) {

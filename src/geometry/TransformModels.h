@@ -43,6 +43,13 @@ struct ModelFit {
 // through every pair).
 ModelFit FitModel(ModelKind asked, const AlignmentPairs& pairs, double smoothing = 0);
 
+// A fitted model's map in words (the projective matrix, the polynomial coefficients, the spline's
+// control points and bending energy); empty for the twelve parameters.
+std::string Describe(const Mapping& mapping);
+// The numbers that fix a fitted model's map (its normalisation and coefficients); empty for the
+// twelve parameters.
+std::vector<double> CoefficientsOf(const Mapping& mapping);
+
 // For each pair, how far its red point lies from where the model fitted to all the other pairs
 // puts its blue point (canvas fractions); NaN where the others determine no such model. In
 // closed form for the linear fits (offset, similarity, affine, polynomials) and the spline,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/ChosenModel.h"
 #include "geometry/Parameters.h"
 #include "interaction/AlignmentPoints.h"
 
@@ -17,6 +18,7 @@ struct PairSnapshot {
     std::vector<PairState> states;
     geometry::ParameterVector parameters = geometry::DefaultParameters;
     std::string fitResult;  // the fit's read-out beside the parameters
+    geometry::ChosenModel model;
 
     friend bool operator==(const PairSnapshot&, const PairSnapshot&) = default;
 };

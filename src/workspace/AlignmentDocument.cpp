@@ -35,6 +35,7 @@ document::Alignment WindowOverlay::currentAlignment() const {
         a.pairFlags[k] = {state.used, state.placedSide};
     }
     a.parameters = EFvalue;
+    a.model = components_->model;
     for (int i = 0; i < 12; ++i) a.fieldTexts[i] = EF[i]->text();
     a.fitResult = ST[12]->text();
     a.view = {CanvasSize,
@@ -98,6 +99,8 @@ std::optional<document::Alignment> WindowOverlay::showAlignment(const document::
     }
     OKtoActOnEFchanges = true;
     ST[12]->setText(a.fitResult);
+    components_->model = a.model;
+    showModelChoice();
 
     DrawBackground(0);
     DrawBackground(1);

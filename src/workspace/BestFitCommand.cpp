@@ -5,9 +5,11 @@
 #include "geometry/BestFit.h"
 #include "geometry/PreciseFit.h"
 #include "geometry/Transform.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 void WindowOverlay::FindAlignment() {
+    if (components_->model.kind) return fitChosenModel();
     // Only the pairs in use take part; their number sets how much of the transform is fitted.
     const interaction::UsedPairs used = Points.usedPairs();
     geometry::FitResult fit = geometry::FitAlignment(used.view());

@@ -47,6 +47,7 @@ void WindowOverlay::_FileNewEraseAll_Action() {
         UpdateLineButtons(side);
     }
     ClearAlignmentPoints();
+    components_->model.fit.reset();  // the model chosen stays; nothing is left to fit it to
     ResetParameters();
     TP->setCurrentIndex(0);
     // A new, empty alignment: nothing in it to save, nothing to undo.

@@ -86,6 +86,7 @@ void WindowOverlay::AddMenuHandlers() {
     m.setWindowHandler("ToolsShowResiduals", [this, &m] {
         setView(render::CanvasViews::Arrows, !m.checked("ToolsShowResiduals"));
     });
+    addModelHandlers();
     m.setWindowHandler("ToolsViewSettings", [this] { showViewWindow(); });
     m.setWindowHandler("ToolsMagnifier", [this] { showMagnifier(); });
     m.setWindowHandler("ToolsSnapPartner", [this, &m] {

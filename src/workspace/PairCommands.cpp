@@ -71,7 +71,7 @@ void WindowOverlay::connectPairEditing() {
     interaction::PairEditing& editing = components_->editing;
     editing.current = [this] {
         return interaction::PairSnapshot{Points.PointBRx, Points.PointBRy, Points.states, EFvalue,
-                                         ST[12]->text().toStdString()};
+                                         ST[12]->text().toStdString(), components_->model};
     };
     editing.show = [this](const interaction::PairSnapshot& s) {
         Points.assign(s.x, s.y, s.states);
@@ -79,6 +79,8 @@ void WindowOverlay::connectPairEditing() {
         components_->editing.keepSelectionValid(Points);
         for (framework::Timer& timer : EFtimer) timer.off();  // a typed value not yet taken goes too
         ST[12]->setText(QString::fromStdString(s.fitResult));
+        components_->model = s.model;
+        showModelChoice();
         showParameters(s.parameters);
         updateMagnifier();
     };

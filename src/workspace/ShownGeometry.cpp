@@ -4,12 +4,14 @@
 
 #include "render/ImageLoader.h"
 #include "workspace/ShownGeometry.h"
+#include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // What the canvases show, as geometry: the transform between them, the image each side shows
 // with its frame and the orientation of its file, and the device pixels of a canvas pixel.
 
 geometry::SharedMapping WindowOverlay::transform() const {
+    if (geometry::SharedMapping fitted = components_->model.mapping()) return fitted;
     return geometry::MappingOf(EFvalue);
 }
 

@@ -8,6 +8,7 @@
 #include "fullres/AlignedExport.h"
 #include "fullres/ExportJob.h"
 #include "fullres/ShownOriginals.h"
+#include "geometry/ChosenModel.h"
 #include "interaction/PairEditing.h"
 #include "render/CanvasCompositor.h"
 #include "render/CanvasPainter.h"
@@ -30,6 +31,7 @@ struct WindowComponents {
 
     document::AlignmentSession session;                   // the file, unsaved changes, the recovery file
     interaction::PairEditing editing;                     // undo steps and the selected pair
+    geometry::ChosenModel model;                          // the transform model and its fit
     std::array<render::CanvasCompositor, 2> compositors;  // what each canvas keeps between paints
     render::CanvasViews views;                            // overlay, difference, arrows, blink
     std::vector<render::PairMarks> pairMarks;             // rebuilt for each paint

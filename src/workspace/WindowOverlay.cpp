@@ -203,6 +203,7 @@ void WindowOverlay::Event_Open() {
     // On/off items show their box from the start, unchecked.
     for (const char* item : {"ToolsPreciseFit", "ToolsSnapPartner", "ToolsShowResiduals", "ToolsOverlay", "ToolsDifference"})
         menuBar_->setChecked(item, false);
+    showModelChoice();
     UpdateModeMenu();
     PBcalc->hide();
     whitecursorpng = GhostCursorPicture(canvasRatio());

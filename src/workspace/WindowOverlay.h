@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/FitAnalysis.h"
@@ -153,6 +154,8 @@ public:
     // A pair's point moved to image pixels (x, y) of its side; `final` ends a step and fits.
     void movePointToPixel(int side, int pair, double x, double y, bool final);
     void updateMagnifier();
+    // Tools › Transform Model: none is the twelve parameters; another model is fitted at once.
+    void chooseModel(std::optional<geometry::ModelKind> kind);
     WindowComponents& components();  // the session, pair editing, pictures, pixels, tool windows
     framework::TransientNotice* notice() const { return notice_; }
     void quit();  // asks about unsaved work, then ends the program with exit code 0
@@ -190,6 +193,9 @@ private:
     void connectPairEditing();  // its steps taken from the pairs and parameters, shown back in them
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
+    void addModelHandlers();
+    void showModelChoice();  // the menu's radio item and the fields, greyed while a model maps
+    void fitChosenModel();   // the chosen model fitted to the pairs in use, the canvases redrawn
     // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn by it.
     void showParameters(const geometry::ParameterVector& parameters);
     std::unique_ptr<WindowComponents> components_;

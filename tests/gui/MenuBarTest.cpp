@@ -18,9 +18,14 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     EXPECT_EQ(menus[4]->text(), "&Tools");
     QStringList tools;
     for (QAction* a : menus[4]->menu()->actions()) tools << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "-",
+    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "Transform Model", "-",
                                   "Overlay", "Difference", "Show Residuals", "Overlay and Residual Settings…", "-", "Magnifier",
                                   "Snap Partner"}));
+
+    QStringList models;
+    for (QAction* a : menus[4]->menu()->actions()[6]->menu()->actions()) models << a->text();
+    EXPECT_EQ(models, (QStringList{"Rotation, Scale and Skew (12 parameters)", "Similarity", "Affine", "Projective",
+                                   "Polynomial, 2nd Order", "Polynomial, 3rd Order", "Thin-Plate Spline"}));
 
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());

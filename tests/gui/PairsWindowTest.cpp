@@ -98,7 +98,8 @@ TEST_F(PairsWindow, UndoAndRedoWalkThroughEveryKindOfStep) {
     std::vector<interaction::PairSnapshot> states;
     auto snapshot = [&] {
         return interaction::PairSnapshot{window->Points.PointBRx, window->Points.PointBRy, window->Points.states,
-                                         window->EFvalue, window->ST[12]->text().toStdString()};
+                                         window->EFvalue, window->ST[12]->text().toStdString(),
+                                         window->components().model};
     };
     states.push_back(snapshot());
     Click(*window, 0, 50, 60);                       // add

@@ -81,6 +81,62 @@ QByteArray Replaced(const char* from, const char* to, const char* after = "") {
 }
 }  // namespace
 
+namespace {
+// A sample whose transform is a projective map fitted to its own pairs.
+document::Alignment WithModel(geometry::ModelKind kind) {
+    document::Alignment a = Sample(12, 0);
+    for (int k = 0; k < a.pairCount(); ++k) {  // a plane seen at an angle
+        const double x = a.pointX[0][k], y = a.pointY[0][k], w = 1 + 0.3 * x - 0.2 * y;
+        a.pointX[1][k] = (0.9 * x + 0.1 * y + 0.05) / w + 1e-4 * (k % 3);
+        a.pointY[1][k] = (-0.1 * x + 1.1 * y - 0.02) / w;
+    }
+    a.model.kind = kind;
+    a.model.smoothing = kind == geometry::ModelKind::ThinPlateSpline ? 0.25 : 0;
+    const std::vector<double> bx = a.pointX[0], by = a.pointY[0], rx = a.pointX[1], ry = a.pointY[1];
+    EXPECT_EQ(geometry::Refit(a.model, {bx, by, rx, ry}), "");
+    return a;
+}
+}  // namespace
+
+TEST(AlignmentFile, KeepsTheTransformModelAndItsFitAndStaysReadableWithoutOne) {
+    for (geometry::ModelKind kind : {geometry::ModelKind::Projective, geometry::ModelKind::ThinPlateSpline}) {
+        const document::Alignment a = WithModel(kind);
+        const QByteArray text = document::EncodeAlignment(a, "/data/x.tessaro");
+        EXPECT_TRUE(text.contains("\"version\": 2")) << geometry::ModelName(kind);
+        const document::DecodedAlignment back = document::DecodeAlignment(text);
+        ASSERT_TRUE(back.alignment) << back.error.toStdString();
+        EXPECT_TRUE(back.alignment->model == a.model);
+        // The map made again from the file puts every point where the one fitted did, bit for bit.
+        for (double x : {0.1, 0.5, 0.93})
+            for (int from = 0; from < 2; ++from) {
+                double u = x, v = 1 - x, p = x, q = 1 - x;
+                ASSERT_TRUE(document::TransformOf(a)->map(u, v, from));
+                ASSERT_TRUE(document::TransformOf(*back.alignment)->map(p, q, from));
+                EXPECT_EQ(u, p);
+                EXPECT_EQ(v, q);
+            }
+    }
+    // Without a model the file is what every earlier reader reads.
+    EXPECT_TRUE(Valid().contains("\"version\": 1"));
+    EXPECT_FALSE(Valid().contains("transformModel"));
+    EXPECT_FALSE(document::DecodeAlignment(Valid()).alignment->model.kind);
+
+    const QByteArray text = document::EncodeAlignment(WithModel(geometry::ModelKind::Projective), "/data/x.tessaro");
+    auto broken = [&](const char* from, const char* to) {
+        QByteArray t = text;
+        const qsizetype at = t.indexOf(from, t.indexOf("transformModel"));
+        EXPECT_GE(at, 0) << from;
+        return document::DecodeAlignment(t.replace(at, qstrlen(from), to)).error.toStdString();
+    };
+    EXPECT_NE(std::string(broken("\"model\": \"projective\"", "\"model\": \"conformal\"")).find("“transformModel.fitted.model” is “conformal”, not a transform model"), std::string::npos);
+    EXPECT_NE(std::string(broken("\"smoothing\": 0", "\"smoothing\": -1")).find("smoothing” is negative"), std::string::npos);
+    // Control points all on one line determine no projective map.
+    QByteArray line = text;
+    const qsizetype start = line.indexOf("\"controlPoints\"");
+    const QByteArray flat = R"("controlPoints": [[0,0,0,0],[0.1,0.1,0.1,0.1],[0.2,0.2,0.2,0.2],[0.3,0.3,0.3,0.3],[0.4,0.4,0.4,0.4]], "old": )";
+    EXPECT_NE(std::string(document::DecodeAlignment(line.replace(start, qstrlen("\"controlPoints\": "), flat)).error.toStdString()).find("do not determine a Projective map"), std::string::npos);
+}
+
 TEST(AlignmentFile, RefusesBrokenFilesSayingWhatIsWrong) {
     struct Case {
         const char* name;
@@ -97,7 +153,7 @@ TEST(AlignmentFile, RefusesBrokenFilesSayingWhatIsWrong) {
         {"infinity", Replaced("\"pen\": 3", "\"pen\": 1e999"), "damaged"},
         {"NaN", Replaced("\"pen\": 3", "\"pen\": NaN"), "damaged"},
         {"count disagrees", Replaced("\"pairCount\": 3", "\"pairCount\": 4"), "says 4 pairs but the list holds 3"},
-        {"newer version", Replaced("\"version\": 1", "\"version\": 2"), "newer Tessaro (format version 2"},
+        {"newer version", Replaced("\"version\": 1", "\"version\": 3"), "newer Tessaro (format version 3"},
         {"ten million pairs", Replaced("\"pairCount\": 3", "\"pairCount\": 10000000"), "10000000 pairs, more than"},
         {"missing member", Replaced("\"lines\"", "\"lignes\""), "“lines” is missing"},
         {"short pair", Replaced("\"blue\": [\n", "\"blue\": [\n1,", "\"pairs\""), "“pairs[0].blue” holds 3 values, not 2"},

@@ -1,0 +1,84 @@
+#include <QLabel>
+#include <QLineEdit>
+
+#include "geometry/ChosenModel.h"
+#include "workspace/WindowComponents.h"
+#include "workspace/WindowOverlay.h"
+
+// The transform model: chosen from Tools › Transform Model, fitted to the pairs in use, and shown
+// in the menu, the parameter fields (greyed while another model maps) and the fit-result line.
+
+namespace {
+
+struct ModelItem {
+    const char* name;
+    std::optional<geometry::ModelKind> kind;
+};
+constexpr ModelItem ModelItems[] = {
+    {"ToolsModelParameters", std::nullopt},
+    {"ToolsModelSimilarity", geometry::ModelKind::Similarity},
+    {"ToolsModelAffine", geometry::ModelKind::Affine},
+    {"ToolsModelProjective", geometry::ModelKind::Projective},
+    {"ToolsModelPolynomial2", geometry::ModelKind::Polynomial2},
+    {"ToolsModelPolynomial3", geometry::ModelKind::Polynomial3},
+    {"ToolsModelSpline", geometry::ModelKind::ThinPlateSpline},
+};
+
+}  // namespace
+
+void WindowOverlay::addModelHandlers() {
+    for (const ModelItem& item : ModelItems)
+        menuBar_->setWindowHandler(item.name, [this, kind = item.kind] { chooseModel(kind); });
+}
+
+void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
+    geometry::ChosenModel& model = components_->model;
+    if (model.kind == kind) return showModelChoice();
+    model = {kind, model.smoothing, std::nullopt};
+    showModelChoice();
+    if (kind) {
+        fitChosenModel();
+    } else {
+        // The twelve parameters map again, as their fields have kept them.
+        ST[12]->setText("");
+        for (int side = 0; side < 2; ++side) {
+            DrawBackground(side);
+            CVbr[side]->refresh();
+        }
+        noteChange();
+    }
+    refreshPairsWindow();
+    updateMagnifier();
+    components_->editing.endStep();
+}
+
+void WindowOverlay::showModelChoice() {
+    const geometry::ChosenModel& model = components_->model;
+    for (const ModelItem& item : ModelItems) menuBar_->setChecked(item.name, item.kind == model.kind);
+    // The fields are the transform only while no other model is chosen; they keep their values.
+    for (QLineEdit* field : EF) field->setEnabled(!model.kind);
+}
+
+void WindowOverlay::fitChosenModel() {
+    geometry::ChosenModel& model = components_->model;
+    const interaction::UsedPairs used = Points.usedPairs();
+    const char* chosen = geometry::ModelName(*model.kind);
+    if (used.index.empty()) {
+        model.fit.reset();  // nothing to fit: the parameters map until pairs are placed
+        ST[12]->setText(QStringLiteral("%1: no pairs to fit").arg(chosen));
+    } else if (const std::string problem = geometry::Refit(model, used.view()); !problem.empty()) {
+        ST[12]->setText(QStringLiteral("%1 not fitted: %2").arg(chosen, QString::fromStdString(problem)));
+    } else if (model.fit->kind != *model.kind) {
+        ST[12]->setText(QStringLiteral("%1 (%2 needs %3 pairs)")
+                            .arg(geometry::ModelName(model.fit->kind), chosen)
+                            .arg(geometry::FewestPairs(*model.kind)));
+    } else {
+        ST[12]->setText(QString::fromUtf8(chosen));
+    }
+    ST[12]->setToolTip(ST[12]->text());
+    for (int side = 0; side < 2; ++side) {
+        DrawBackground(side);
+        CVbr[side]->refresh();
+    }
+    noteChange();
+}
