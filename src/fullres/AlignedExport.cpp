@@ -17,6 +17,7 @@
 
 #include "analysis/FitAnalysis.h"
 #include "document/FileHash.h"
+#include "fullres/CoordinateMap.h"
 #include "fullres/LanczosInterpolator.h"
 #include "fullres/VipsSupport.h"
 #include "geometry/ImagePixels.h"
@@ -33,6 +34,10 @@ std::optional<std::array<double, 6>> PixelMapping(const document::Alignment& a, 
     const document::ImageRecord& dst = a.images[1 - from].files[a.images[1 - from].selected];
     return document::TransformOf(a)->affine(from, {double(src.width), double(src.height)},
                                             {double(dst.width), double(dst.height)});
+}
+
+geometry::ImageFrame FrameOf(const document::ImageRecord& image) {
+    return {double(image.width), double(image.height)};
 }
 
 QJsonArray MatrixJson(const std::array<double, 6>& m) {
@@ -92,19 +97,18 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         return result;
     }
     // The mapping is fixed by the recorded sizes: the files must be those sizes, as shown (a
-    // damaged or hand-made alignment may record anything).
+    // damaged or hand-made alignment may record anything). An affine map is resampled by
+    // vips_affine; any other through a coordinate map made as the pixels are written.
     const std::optional<std::array<double, 6>> affine = PixelMapping(a, sourceSide);
-    if (!affine) {
-        result.error = QStringLiteral("the alignment's transform is not an affine map, which this export cannot resample");
-        return result;
-    }
-    const std::array<double, 6>& m = *affine;
-    const double determinant = m[0] * m[4] - m[1] * m[3];
-    if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); }) || !std::isfinite(determinant) ||
-        std::abs(determinant) < 1e-12) {
-        result.error = QStringLiteral("the alignment's transform is not finite or cannot be inverted, so no image can "
-                                      "be made from it");
-        return result;
+    if (affine) {
+        const std::array<double, 6>& m = *affine;
+        const double determinant = m[0] * m[4] - m[1] * m[3];
+        if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); }) ||
+            !std::isfinite(determinant) || std::abs(determinant) < 1e-12) {
+            result.error = QStringLiteral("the alignment's transform is not finite or cannot be inverted, so no image "
+                                          "can be made from it");
+            return result;
+        }
     }
     Image targetImage;
     if (!OpenOriented(target.path, target.orientation, targetImage, result.error)) return result;
@@ -144,9 +148,6 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     // An image of another size, allowed, is scaled onto the recorded size.
     const double sx = double(source.width) / in.p->Xsize, sy = double(source.height) / in.p->Ysize;
 
-    // libvips samples output pixel X at X + 0.5 - odx ... : with pixel centres at half
-    // integers on both sides, X + 0.5 = A (x + 0.5) + t.
-    const double a0 = m[0] * sx, b0 = m[1] * sy, c0 = m[3] * sx, d0 = m[4] * sy;
     const char* names[3] = {"bilinear", "bicubic", "lanczos"};
     VipsInterpolate* interpolate = request.interpolation == Interpolation::Lanczos
                                        ? NewLanczos3()
@@ -156,18 +157,30 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         return result;
     }
     VipsImage* mapped = nullptr;
-    VipsArrayInt* area = vips_array_int_newv(4, 0, 0, target.width, target.height);
     // White beyond the source for an opaque JPEG; black, transparent with the alpha band, else.
     const std::vector<double> beyond(std::size_t(in.p->Bands), opaque && jpeg ? 255.0 : 0.0);
     VipsArrayDouble* white = vips_array_double_new(beyond.data(), in.p->Bands);
-    const int failed = vips_affine(in.p, &mapped, a0, b0, c0, d0, "interpolate", interpolate, "oarea", area, "idx",
-                                   0.5, "idy", 0.5, "odx", m[2] - 0.5, "ody", m[5] - 0.5, "extend",
-                                   VIPS_EXTEND_BACKGROUND, "background", white,
-                                   // An alpha of 255 throughout is premultiplied already; saying so
-                                   // spares libvips a pass through floating point (a third of the time).
-                                   "premultiplied", opaque ? TRUE : FALSE, nullptr);
+    int failed = 0;
+    if (affine) {
+        // libvips samples output pixel X at X + 0.5 - odx ... : with pixel centres at half
+        // integers on both sides, X + 0.5 = A (x + 0.5) + t.
+        const std::array<double, 6>& m = *affine;
+        const double a0 = m[0] * sx, b0 = m[1] * sy, c0 = m[3] * sx, d0 = m[4] * sy;
+        VipsArrayInt* area = vips_array_int_newv(4, 0, 0, target.width, target.height);
+        failed = vips_affine(in.p, &mapped, a0, b0, c0, d0, "interpolate", interpolate, "oarea", area, "idx", 0.5,
+                             "idy", 0.5, "odx", m[2] - 0.5, "ody", m[5] - 0.5, "extend", VIPS_EXTEND_BACKGROUND,
+                             "background", white,
+                             // An alpha of 255 throughout is premultiplied already; saying so
+                             // spares libvips a pass through floating point (a third of the time).
+                             "premultiplied", opaque ? TRUE : FALSE, nullptr);
+        vips_area_unref(VIPS_AREA(area));
+    } else {
+        Image index(CoordinateMap(document::TransformOf(a), targetSide, FrameOf(target), FrameOf(source), sx, sy));
+        failed = !index.p || vips_mapim(in.p, &mapped, index.p, "interpolate", interpolate, "extend",
+                                        VIPS_EXTEND_BACKGROUND, "background", white, "premultiplied",
+                                        opaque ? TRUE : FALSE, nullptr);
+    }
     vips_area_unref(VIPS_AREA(white));
-    vips_area_unref(VIPS_AREA(area));
     g_object_unref(interpolate);
     if (failed) {
         result.error = VipsError();
@@ -214,8 +227,14 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     json["image"] = QFileInfo(image).fileName();
     json["resampled"] = sourceSide == 0 ? QStringLiteral("blue into red") : QStringLiteral("red into blue");
     json["interpolation"] = QString::fromLatin1(names[static_cast<int>(request.interpolation)]);
-    json["redToBluePixels"] = MatrixJson(*PixelMapping(a, 1));
-    json["blueToRedPixels"] = MatrixJson(*PixelMapping(a, 0));
+    if (affine) {
+        json["redToBluePixels"] = MatrixJson(*PixelMapping(a, 1));
+        json["blueToRedPixels"] = MatrixJson(*PixelMapping(a, 0));
+    }
+    if (a.model.kind && a.model.fit) {
+        json["transformModel"] = QString::fromUtf8(geometry::ModelName(a.model.fit->kind));
+        json["transformDescription"] = QString::fromStdString(geometry::Describe(*document::TransformOf(a)));
+    }
     QJsonArray parameters;
     for (double v : a.parameters) parameters.append(v);
     json["parameters"] = parameters;

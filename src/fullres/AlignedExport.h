@@ -34,8 +34,8 @@ struct ExportResult {
     QString sidecar;   // the JSON written beside the image
 };
 
-// Writes the image and, beside it, OUTPUT.json: the 2 x 3 matrices both ways in image pixels,
-// the twelve parameters, the pairs with their residuals, and the source files' names and SHA-256.
+// Writes the image and, beside it, OUTPUT.json: the 2 x 3 matrices both ways in image pixels
+// (for an affine transform; another model is named and described instead), the twelve parameters, the pairs with their residuals, and the source files' names and SHA-256.
 // `progress` receives 0..100; `cancel` stops the work. A cancelled or failed export leaves
 // neither file behind; an existing image is replaced only once the new one is complete, and an
 // output that is a symbolic link is written through, the link kept. Both images' real sizes are

@@ -282,3 +282,75 @@ TEST_F(AlignedExport, TheSidecarHoldsTheMatricesResidualsAndHashes) {
     EXPECT_FALSE(QFile::exists(request.output + ".part"));
 }
 
+
+TEST_F(AlignedExport, AProjectiveMapIsResampledThroughItsCoordinateMapBothWays) {
+    // The red image is the blue one seen at an angle; the pairs on its dots fix the map.
+    QTransform seen(1.05, 0.04, 0.0004, -0.06, 1.1, -0.0003, 14, 6, 1);
+    QImage red(340, 240, QImage::Format_RGB32);
+    red.fill(Qt::white);
+    {
+        QPainter p(&red);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(seen);
+        p.drawImage(0, 0, BlueDots());
+    }
+    red.save(dir.filePath("red.png"));
+    document::Alignment& a = request.alignment;
+    a.images[1] = {{{dir.filePath("red.png"), "", 340, 240, "", {}}}, 0};
+    const geometry::ImageFrame r{340, 240};
+    for (std::size_t k = 0; k < std::size(Dots); ++k) {
+        const QPointF e = seen.map(Dots[k]);
+        a.pointX[1][k] = r.fractionX(e.x()), a.pointY[1][k] = r.fractionY(e.y());
+    }
+    a.model.kind = geometry::ModelKind::Projective;
+    ASSERT_EQ(geometry::Refit(a.model, {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]}), "");
+
+    request.output = dir.filePath("aligned.png");
+    const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    const QImage aligned(request.output);
+    ASSERT_EQ(aligned.size(), QSize(300, 200));
+    for (QPointF d : Dots) {
+        const QPointF found = DarkCentre(aligned, d);
+        EXPECT_LT(std::hypot(found.x() - d.x(), found.y() - d.y()), 0.5) << d.x() << "," << d.y();
+    }
+    EXPECT_EQ(aligned.pixel(150, 180), 0xffffffffu);
+    QFile sidecar(result.sidecar);
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(sidecar.readAll()).object();
+    EXPECT_EQ(json["transformModel"].toString(), "Projective");
+    EXPECT_TRUE(json["transformDescription"].toString().startsWith("3 × 3 matrix"));
+    EXPECT_FALSE(json.contains("blueToRedPixels"));  // no 2 x 3 matrix describes it
+
+    request.reverse = true;
+    request.output = dir.filePath("reverse.png");
+    ASSERT_TRUE(fullres::ExportAligned(request, {}, cancel).ok);
+    const QImage reverse(request.output);
+    for (QPointF d : Dots) {
+        const QPointF e = seen.map(d), found = DarkCentre(reverse, e);
+        EXPECT_LT(std::hypot(found.x() - e.x(), found.y() - e.y()), 0.5) << e.x() << "," << e.y();
+    }
+}
+
+TEST_F(AlignedExport, TheCoordinateMapSamplesWhereTheAffineResamplingDoes) {
+    // The same affine map fitted as a thin-plate spline (no bending) goes through the coordinate
+    // map; as an affine model through vips_affine. The two images agree.
+    document::Alignment& a = request.alignment;
+    const geometry::AlignmentPairs pairs{a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]};
+    std::array<QImage, 2> images;
+    const geometry::ModelKind kinds[2] = {geometry::ModelKind::Affine, geometry::ModelKind::ThinPlateSpline};
+    for (int k = 0; k < 2; ++k) {
+        a.model = {kinds[k], 0, std::nullopt};
+        ASSERT_EQ(geometry::Refit(a.model, pairs), "");
+        request.output = dir.filePath(QStringLiteral("through%1.png").arg(k));
+        ASSERT_TRUE(fullres::ExportAligned(request, {}, cancel).ok);
+        images[k] = QImage(request.output).convertToFormat(QImage::Format_ARGB32);
+    }
+    int worst = 0;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x) {
+            const QRgb p = images[0].pixel(x, y), q = images[1].pixel(x, y);
+            if (qAlpha(p) == 255 && qAlpha(q) == 255) worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q))});
+        }
+    EXPECT_LE(worst, 1);
+}
