@@ -150,6 +150,45 @@ std::size_t MostSuspect(const geometry::AlignmentPairs& pairs, const std::vector
     return worst;
 }
 
+// The used pairs alone, and where each stands among all pairs.
+struct UsedOnly {
+    std::array<std::vector<double>, 4> coordinates;
+    std::vector<std::size_t> index;
+    geometry::AlignmentPairs view() const {
+        return {coordinates[0], coordinates[1], coordinates[2], coordinates[3]};
+    }
+};
+template <typename Used>
+UsedOnly PairsUsed(const geometry::AlignmentPairs& pairs, Used used) {
+    UsedOnly out;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (!used(k)) continue;
+        out.coordinates[0].push_back(pairs.blueX[k]), out.coordinates[1].push_back(pairs.blueY[k]);
+        out.coordinates[2].push_back(pairs.redX[k]), out.coordinates[3].push_back(pairs.redY[k]);
+        out.index.push_back(k);
+    }
+    return out;
+}
+
+// Each model's leave-one-out RMS (canvas pixels) where the pairs determine it with one to spare,
+// and the plainest within 10 % of the best.
+void CompareModels(const UsedOnly& used, double S, double smoothing, FitReport& report) {
+    using geometry::ModelKind;
+    for (ModelKind kind : {ModelKind::Similarity, ModelKind::Affine, ModelKind::Projective, ModelKind::Polynomial2,
+                           ModelKind::Polynomial3, ModelKind::ThinPlateSpline}) {
+        if (used.index.size() <= static_cast<std::size_t>(geometry::FewestPairs(kind))) continue;
+        double sum = 0;
+        int counted = 0;
+        for (double e : geometry::LeaveOneOut(kind, used.view(), smoothing))
+            if (std::isfinite(e)) sum += e * e * S * S, ++counted;
+        if (counted > 0) report.models.push_back({kind, std::sqrt(sum / counted)});
+    }
+    double best = std::numeric_limits<double>::infinity();
+    for (const ModelScore& m : report.models) best = std::min(best, m.leaveOneOutRms);
+    for (std::size_t i = 0; i < report.models.size() && report.supportedModel < 0; ++i)
+        if (report.models[i].leaveOneOutRms <= 1.1 * best) report.supportedModel = static_cast<int>(i);
+}
+
 }  // namespace
 
 FitReport Analyse(const AnalysisInput& in) {
@@ -181,7 +220,8 @@ FitReport Analyse(const AnalysisInput& in) {
         }
     }
     const int m = report.usedCount;
-    report.fittedParameters = m == 0 ? 0 : m == 1 ? 2 : m == 2 ? 4 : 6;
+    report.fittedParameters = in.model ? geometry::FittedParameters(*in.model, m)
+                                       : m == 0 ? 0 : m == 1 ? 2 : m == 2 ? 4 : 6;
     report.rmsCanvas = m > 0 ? std::sqrt(sumSquares / m) : NaN;
     const int freedom = 2 * m - report.fittedParameters;
     report.meanErrorCanvas = freedom > 0 ? std::sqrt(sumSquares / freedom) : NaN;
@@ -190,7 +230,19 @@ FitReport Analyse(const AnalysisInput& in) {
 
     // Leave-one-out errors of the used pairs, in canvas fractions; pairs not used get the
     // prediction error of the fit of all used pairs.
-    const std::vector<double> errors = LeaveOneOut(in.pairs, [&](std::size_t k) { return used(k); });
+    // With a model, its own leave-one-out; a pair not used is as far from the fit of the used
+    // pairs as the transform, fitted to them, puts it.
+    const UsedOnly usedOnly = PairsUsed(in.pairs, used);
+    std::vector<double> errors;
+    if (in.model) {
+        errors.assign(n, NaN);
+        const std::vector<double> own = geometry::LeaveOneOut(*in.model, usedOnly.view(), in.smoothing);
+        for (std::size_t i = 0; i < usedOnly.index.size(); ++i) errors[usedOnly.index[i]] = own[i];
+        for (std::size_t k = 0; k < n; ++k)
+            if (!used(k)) errors[k] = report.pairs[k].residualCanvas / S;
+    } else {
+        errors = LeaveOneOut(in.pairs, [&](std::size_t k) { return used(k); });
+    }
     std::vector<double> leaveOneOut;
     for (std::size_t k = 0; k < n; ++k) {
         PairFigures& p = report.pairs[k];
@@ -200,15 +252,24 @@ FitReport Analyse(const AnalysisInput& in) {
 
     // Suspect: pairs the others' fit cannot account for (below); each found is set aside and the
     // rest judged again without it, a few rounds at most.
+    // Judged against an affine fit: for a model richer than that, its own leave-one-out errors
+    // are the figure to look at.
     std::vector<bool> kept(n);
     for (std::size_t k = 0; k < n; ++k) kept[k] = used(k);
-    for (int r = 0; r < MaxSuspectRounds; ++r) {
+    const bool affineJudge = !in.model || *in.model <= geometry::ModelKind::Affine;
+    for (int r = 0; affineJudge && r < MaxSuspectRounds; ++r) {
         const std::size_t worst = MostSuspect(in.pairs, kept, 1.0 / S);
         if (worst == n) break;
         report.pairs[worst].suspect = true;
         kept[worst] = false;
     }
     report.transform = Summarise(in);
+    if (in.model) {
+        report.modelName = geometry::ModelName(*in.model);
+        report.description = geometry::Describe(*in.mapping);
+        report.interpolates = *in.model == geometry::ModelKind::ThinPlateSpline && in.smoothing == 0;
+    }
+    if (in.compareModels) CompareModels(usedOnly, S, in.smoothing, report);
     return report;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 #include <array>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
 #include "geometry/AlignmentPairs.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/Mapping.h"
+#include "geometry/TransformModels.h"
 
 namespace analysis {
 
@@ -45,6 +48,12 @@ struct TransformSummary {
     double shiftX = 0, shiftY = 0;
 };
 
+// One model's leave-one-out RMS over the used pairs (canvas pixels), for comparing models.
+struct ModelScore {
+    geometry::ModelKind kind;
+    double leaveOneOutRms = 0;
+};
+
 struct FitReport {
     std::vector<PairFigures> pairs;
     int usedCount = 0;
@@ -54,6 +63,13 @@ struct FitReport {
     // degrees of freedom.
     double meanErrorCanvas = 0, meanErrorImage = 0;
     TransformSummary transform;
+    // With a transform model: its name and the fitted map in words.
+    std::string modelName, description;
+    bool interpolates = false;  // the spline: residuals zero by construction
+    // When asked for: each model the used pairs determine with a pair to spare, plainest first,
+    // and the index of the plainest whose RMS is within 10 % of the best (-1: none).
+    std::vector<ModelScore> models;
+    int supportedModel = -1;
 };
 
 struct AnalysisInput {
@@ -63,6 +79,11 @@ struct AnalysisInput {
     geometry::SharedMapping mapping = geometry::IdentityMapping();  // the current transform
     int canvasSize = 256;
     std::array<geometry::ImageFrame, 2> frames{};  // invalid where a side has no image
+    // The model `mapping` was fitted as (none: the twelve parameters), which sets the parameters
+    // fitted and the leave-one-out fit, and its spline smoothing.
+    std::optional<geometry::ModelKind> model;
+    double smoothing = 0;
+    bool compareModels = false;  // fill FitReport::models (a fit of every model: on demand)
 };
 
 FitReport Analyse(const AnalysisInput& input);

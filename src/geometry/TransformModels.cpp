@@ -255,6 +255,19 @@ int FewestPairs(ModelKind kind) {
     return 1;
 }
 
+int FittedParameters(ModelKind kind, int pairs) {
+    switch (kind) {
+    case ModelKind::Offset: return 2;
+    case ModelKind::Similarity: return 4;
+    case ModelKind::Affine: return 6;
+    case ModelKind::Projective: return 8;
+    case ModelKind::Polynomial2: return 12;
+    case ModelKind::Polynomial3: return 20;
+    case ModelKind::ThinPlateSpline: return 2 * pairs;
+    }
+    return 0;
+}
+
 const char* ModelName(ModelKind kind) {
     switch (kind) {
     case ModelKind::Offset: return "Offset";

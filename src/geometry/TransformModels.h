@@ -23,6 +23,9 @@ enum class ModelKind {
 
 // The fewest pairs that determine a model.
 int FewestPairs(ModelKind kind);
+// The independent parameters a model fitted to `pairs` pairs determines (the spline: two per pair,
+// as it passes through each).
+int FittedParameters(ModelKind kind, int pairs);
 // Its name for the user ("Projective", "Polynomial, 2nd Order", ...).
 const char* ModelName(ModelKind kind);
 

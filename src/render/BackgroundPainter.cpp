@@ -11,9 +11,13 @@ namespace render {
 
 namespace {
 
+// Pieces each edge of the outline is drawn in where the transform is not affine: short enough
+// that a curved edge looks curved on a 1024-pixel canvas (32 pixels each).
+constexpr int CurvedEdgePieces = 32;
+
 // The outline of the other image's square, mapped through the transform.
 OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasImages, const geometry::Mapping& mapping) {
-    OutlineLines drawn{};
+    OutlineLines drawn;
     const double s = size;
     g.foreColor = hasImages ? framework::White : framework::Color{153, 153, 153};
     g.useOldRenderer = false;
@@ -21,15 +25,21 @@ OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasIma
     g.penHeight = 1;
     const double e = -1.0 / s;
     const double corners[5][2] = {{e, e}, {1, e}, {1, 1}, {e, 1}, {e, e}};
-    for (int i = 0; i < 4; ++i) {
-        double x1 = corners[i][0], y1 = corners[i][1];
-        double x2 = corners[i + 1][0], y2 = corners[i + 1][1];
-        // An edge whose ends the transform does not reach is not drawn.
-        if (!(mapping.map(x1, y1, 1 - side) && mapping.map(x2, y2, 1 - side))) continue;
-        const framework::PixelLine line = framework::ToPixelLine(x1 * s, y1 * s, x2 * s, y2 * s);
-        g.drawLine(line.x1, line.y1, line.x2, line.y2);
-        drawn[i] = line;
-    }
+    const geometry::ImageFrame canvas{s, s};
+    const int pieces = mapping.affine(1 - side, canvas, canvas) ? 1 : CurvedEdgePieces;
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < pieces; ++k) {
+            const double t1 = double(k) / pieces, t2 = double(k + 1) / pieces;
+            const double* a = corners[i];
+            const double* b = corners[i + 1];
+            double x1 = a[0] + (b[0] - a[0]) * t1, y1 = a[1] + (b[1] - a[1]) * t1;
+            double x2 = pieces == 1 ? b[0] : a[0] + (b[0] - a[0]) * t2, y2 = pieces == 1 ? b[1] : a[1] + (b[1] - a[1]) * t2;
+            // An edge (or piece) whose ends the transform does not reach is not drawn.
+            if (!(mapping.map(x1, y1, 1 - side) && mapping.map(x2, y2, 1 - side))) continue;
+            const framework::PixelLine line = framework::ToPixelLine(x1 * s, y1 * s, x2 * s, y2 * s);
+            g.drawLine(line.x1, line.y1, line.x2, line.y2);
+            drawn.push_back(line);
+        }
     return drawn;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <array>
 
 #include "framework/Numbers.h"
@@ -25,8 +26,9 @@ void ComposeImageBase(framework::Picture& base, int size, double ratio, const QI
 // Draws a scaled image onto its place: a plain copy where the place is its own size on whole
 // pixels, else smoothly stretched onto it.
 void DrawPlacedImage(QPainter& painter, const QImage& image, const QRectF& at);
-// The outline's four lines in canvas pixels.
-using OutlineLines = std::array<framework::PixelLine, 4>;
+// The outline's lines in canvas pixels: its four edges, or for a transform that bends them, the
+// short lines each edge is drawn as.
+using OutlineLines = std::vector<framework::PixelLine>;
 OutlineLines ComposeOutline(framework::Picture& target, const framework::Picture& base, int side, bool hasImages,
                             const geometry::Mapping& mapping);
 // The same, when `target` already holds `base` with the outline `previous` over it: only a band

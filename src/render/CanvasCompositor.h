@@ -48,7 +48,7 @@ private:
     ScaledImageCache scaled_;
     framework::Picture base_;
     BaseKey baseKey_;
-    OutlineLines outline_{};
+    OutlineLines outline_;
     qint64 outlineOver_ = 0;
     unsigned revision_ = 0;
     const QImage* imageShown_ = nullptr;

@@ -8,6 +8,7 @@
 #include "geometry/ImagePixels.h"
 #include "geometry/Transform.h"
 #include "render/LinePainter.h"
+#include "render/WarpedImage.h"
 
 namespace render {
 
@@ -58,15 +59,22 @@ void DrawOverlay(framework::Graphics& g, const CanvasScene& scene) {
     const OverlayLook& look = scene.overlay;
     if (!look.image || look.image->isNull()) return;
     const std::optional<QTransform> mapping = CanvasMapping(*scene.mapping, 1 - scene.side, scene.canvasSize);
-    if (!mapping || !mapping->isInvertible()) return;
+    if (mapping && !mapping->isInvertible()) return;
     QPainter& p = g.painter();
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setTransform(*mapping);
     if (look.kind == OverlayLook::Difference) p.setCompositionMode(QPainter::CompositionMode_Difference);
     else p.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
-    p.drawImage(look.at, *look.image);  // smoothly: the mapping rarely lands on whole pixels
+    if (mapping) {
+        p.setTransform(*mapping);
+        p.drawImage(look.at, *look.image);  // smoothly: the mapping rarely lands on whole pixels
+    } else {
+        // A transform that bends straight lines: the image warped pixel by pixel.
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        p.drawImage(QRectF(0, 0, scene.canvasSize, scene.canvasSize),
+                    WarpedImage(*look.image, look.at, scene.mapping, scene.side, scene.canvasSize, ratio));
+    }
     p.restore();
     g.touchAll();
 }

@@ -37,7 +37,23 @@ QString SummaryText(const analysis::FitReport& r) {
     lines << QStringLiteral("Mean error: %1 canvas px (%2 red image px), %3 parameters fitted")
                  .arg(Figure(r.meanErrorCanvas), Figure(r.meanErrorImage))
                  .arg(r.fittedParameters);
+    if (!r.modelName.empty()) {
+        lines << QStringLiteral("Model: %1 — %2")
+                     .arg(QString::fromStdString(r.modelName), QString::fromStdString(r.description));
+        if (r.interpolates)
+            lines << QStringLiteral("The spline passes through every pair, so its residuals are zero: its "
+                                    "leave-one-out errors are the figure of merit.");
+    }
+    if (!r.models.empty()) {
+        QStringList scores;
+        for (std::size_t i = 0; i < r.models.size(); ++i)
+            scores << QStringLiteral("%1 %2%3")
+                          .arg(QString::fromUtf8(geometry::ModelName(r.models[i].kind)), Figure(r.models[i].leaveOneOutRms))
+                          .arg(int(i) == r.supportedModel ? QStringLiteral(" (supported)") : QString());
+        lines << QStringLiteral("Leave-one-out RMS by model (canvas px): %1").arg(scores.join(QStringLiteral(", ")));
+    }
     const analysis::TransformSummary& t = r.transform;
+    if (!t.affine) return lines.join('\n');  // the model's words say what it is
     const QString turn = std::abs(t.rotationDegrees) < 0.005 ? QStringLiteral("no rotation")
                          : QStringLiteral("rotation %1° %2")
                                .arg(Figure(std::abs(t.rotationDegrees)),
@@ -111,7 +127,11 @@ void PairsWindow::showReport(const analysis::FitReport& report, std::vector<Pair
     model_->setRows(std::move(rows));
     if (!sameRows && selected >= 0) selectPair(selected < model_->rowCount() ? selected : -1);
     summary_->setText(SummaryText(report));
-    matrix_->setText(QStringLiteral("Blue to red image pixels:\n") + MatrixText(report.transform));
+    // A model that no 2 x 3 matrix describes is given in its own words (the projective matrix,
+    // the polynomial's coefficients, the spline's control points).
+    matrix_->setText(report.transform.affine
+                         ? QStringLiteral("Blue to red image pixels:\n") + MatrixText(report.transform)
+                         : QStringLiteral("Blue to red canvas fractions:\n") + QString::fromStdString(report.description));
 }
 
 int PairsWindow::selectedPair() const {

@@ -7,7 +7,7 @@
 
 // The figures of the pairs under the current transform, and the pairs table that shows them.
 
-analysis::FitReport WindowOverlay::fitReport() const {
+analysis::FitReport WindowOverlay::fitReport(bool compareModels) const {
     const int n = Points.upperBound() + 1;
     std::unique_ptr<bool[]> usedArray(new bool[n > 0 ? n : 1]), attentionArray(new bool[n > 0 ? n : 1]);
     for (int k = 0; k < n; ++k) {
@@ -21,12 +21,17 @@ analysis::FitReport WindowOverlay::fitReport() const {
     input.mapping = transform();
     input.canvasSize = CanvasSize;
     input.frames = ShownFrames(*this);
+    if (components_->model.mapping()) {
+        input.model = components_->model.fit->kind;
+        input.smoothing = components_->model.smoothing;
+    }
+    input.compareModels = compareModels;
     return analysis::Analyse(input);
 }
 
 void WindowOverlay::refreshPairsWindow() {
     if (!components_->pairsWindow || !components_->pairsWindow->isVisible()) return;
-    const analysis::FitReport report = fitReport();
+    const analysis::FitReport report = fitReport(true);
     const auto frames = ShownFrames(*this);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     std::vector<tools::PairRow> rows;

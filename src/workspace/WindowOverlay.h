@@ -140,7 +140,8 @@ public:
     void noteChange();                      // after any change of pairs, lines, parameters, images
     // A recovery file kept in `store`'s folder; one an ended session left there is offered back.
     void startRecovery(std::unique_ptr<document::RecoveryStore> store);
-    analysis::FitReport fitReport() const;  // the pairs' figures under the current transform
+    // The pairs' figures under the current transform (with every model's leave-one-out RMS).
+    analysis::FitReport fitReport(bool compareModels = false) const;
     void showPairsWindow();
     void setPairUsed(int pair, bool used);
     void deletePair(int pair);
