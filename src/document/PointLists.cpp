@@ -59,12 +59,25 @@ void StoredToShown(const geometry::ImageFrame& shown, const geometry::Orientatio
 QByteArray WriteGcpPoints(const PointList& points, const Frames& frames, const StoredOrientations& stored) {
     QByteArray out = "mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n";
     for (int k = 0; k < points.size(); ++k) {
+        double sourceX = 0, sourceY = 0;
         for (int side = 0; side < 2; ++side) {
             double x = frames[side].pixelX(points.x[side][k]), y = frames[side].pixelY(points.y[side][k]);
             ShownToStored(frames[side], stored[side], x, y);
             out += Number(x) + ',' + Number(-y) + (side == 0 ? "," : "");
+            sourceX = x, sourceY = -y;
         }
-        out += (points.isUsed(k) ? ",1" : ",0") + QByteArray(",0,0,0\n");
+        out += points.isUsed(k) ? ",1" : ",0";
+        if (k < static_cast<int>(points.mappedX.size()) && std::isfinite(points.mappedX[k]) &&
+            std::isfinite(points.mappedY[k])) {
+            // The residual in the red file's pixels, from the red point to where the transform
+            // puts the blue one, in the same grid and sense as the point's own columns.
+            double x = frames[1].pixelX(points.mappedX[k]), y = frames[1].pixelY(points.mappedY[k]);
+            ShownToStored(frames[1], stored[1], x, y);
+            const double dx = x - sourceX, dy = -y - sourceY;
+            out += ',' + Number(dx) + ',' + Number(dy) + ',' + Number(std::hypot(dx, dy)) + '\n';
+        } else {
+            out += ",0,0,0\n";
+        }
     }
     return out;
 }

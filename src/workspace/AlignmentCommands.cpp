@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <cmath>
 
 #include "document/AlignmentFile.h"
 #include "document/FileHash.h"
@@ -105,6 +106,13 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
     }
     if (Points.usedCount() != Points.upperBound() + 1)
         for (int k = 0; k <= Points.upperBound(); ++k) points.used.push_back(Points.state(k).used);
+    if (const geometry::SharedMapping fitted = components_->model.mapping())
+        for (int k = 0; k <= Points.upperBound(); ++k) {
+            double x = Points.PointBRx[0][k], y = Points.PointBRy[0][k];
+            const bool reached = fitted->map(x, y, 0);
+            points.mappedX.push_back(reached ? x : NAN);
+            points.mappedY.push_back(reached ? y : NAN);
+        }
     const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames, ShownOrientations(*this))
                                       : document::WritePointsCsv(points, frames);
     QSaveFile file(path);
