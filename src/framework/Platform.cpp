@@ -8,6 +8,7 @@
 #include <vector>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -52,6 +53,15 @@ SaveChoice QtPlatformServices::askToSave(QWidget* parent, const MessageDialogTex
     case QMessageBox::Discard: return SaveChoice::Discard;
     default: return SaveChoice::Cancel;
     }
+}
+
+std::optional<double> QtPlatformServices::askNumber(QWidget* parent, const MessageDialogText& text, double value,
+                                                    double low, double high, int decimals) {
+    bool ok = false;
+    const QString label = text.explanation.isEmpty() ? text.message : text.message + "\n\n" + text.explanation;
+    const double chosen = QInputDialog::getDouble(parent, QString(), label, value, low, high, decimals, &ok);
+    if (!ok) return std::nullopt;
+    return chosen;
 }
 
 int QtPlatformServices::ask(QWidget* parent, const MessageDialogText& text, const QStringList& buttons) {

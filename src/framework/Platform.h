@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -42,6 +43,10 @@ public:
     // Modal over `parent`, with buttons of the program's own captions, the first the default;
     // returns the index of the one pressed, or -1 when the question is dismissed (Escape).
     virtual int ask(QWidget* parent, const MessageDialogText& text, const QStringList& buttons) = 0;
+    // Modal over `parent`: a number from `low` to `high` with `decimals` places, `value` at first;
+    // none when cancelled.
+    virtual std::optional<double> askNumber(QWidget* parent, const MessageDialogText& text, double value, double low,
+                                            double high, int decimals) = 0;
     // The file dialogs; an empty path when cancelled. `filter`, when given, receives the filter
     // chosen for saving.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
@@ -63,6 +68,8 @@ public:
     DialogButton messageDialog(QWidget* parent, const MessageDialogText& text) override;
     SaveChoice askToSave(QWidget* parent, const MessageDialogText& text) override;
     int ask(QWidget* parent, const MessageDialogText& text, const QStringList& buttons) override;
+    std::optional<double> askNumber(QWidget* parent, const MessageDialogText& text, double value, double low,
+                                    double high, int decimals) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request, QString* filter) override;
     int availableScreenWidth() override;

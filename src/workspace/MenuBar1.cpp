@@ -87,6 +87,8 @@ const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
         {"ToolsModelPolynomial2", "Polynomial, 2nd Order", "", "ToolsModelMenu", false},
         {"ToolsModelPolynomial3", "Polynomial, 3rd Order", "", "ToolsModelMenu", false},
         {"ToolsModelSpline", "Thin-Plate Spline", "", "ToolsModelMenu", false},
+        {"ToolsModelSeparator", "-", "", "ToolsModelMenu", false},
+        {"ToolsModelSmoothing", "Spline Smoothing…", "", "ToolsModelMenu", false},
         {"ToolsSeparator3", "-", "", "ToolsMenu", false},
         {"ToolsOverlay", "Overlay", "", "ToolsMenu", false},
         {"ToolsDifference", "Difference", "", "ToolsMenu", false},

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "framework/Platform.h"
 #include "geometry/ChosenModel.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
@@ -29,6 +30,28 @@ constexpr ModelItem ModelItems[] = {
 void WindowOverlay::addModelHandlers() {
     for (const ModelItem& item : ModelItems)
         menuBar_->setWindowHandler(item.name, [this, kind = item.kind] { chooseModel(kind); });
+    menuBar_->setWindowHandler("ToolsModelSmoothing", [this] { askSplineSmoothing(); });
+}
+
+void WindowOverlay::askSplineSmoothing() {
+    geometry::ChosenModel& model = components_->model;
+    const std::optional<double> factor = framework::Platform().askNumber(
+        this,
+        {QStringLiteral("Smoothing of the thin-plate spline:"),
+         QStringLiteral("0 passes through every pair; larger factors let the spline pass beside pairs placed "
+                        "less exactly, and bend less.")},
+        model.smoothing, 0, 1000, 4);
+    if (!factor || *factor == model.smoothing) return;
+    model.smoothing = *factor;
+    showModelChoice();
+    if (model.kind == geometry::ModelKind::ThinPlateSpline) {
+        fitChosenModel();
+        refreshPairsWindow();
+        updateMagnifier();
+    } else {
+        noteChange();
+    }
+    components_->editing.endStep();
 }
 
 void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
@@ -55,6 +78,8 @@ void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
 void WindowOverlay::showModelChoice() {
     const geometry::ChosenModel& model = components_->model;
     for (const ModelItem& item : ModelItems) menuBar_->setChecked(item.name, item.kind == model.kind);
+    menuBar_->item("ToolsModelSmoothing")->setText(
+        model.smoothing > 0 ? QStringLiteral("Spline Smoothing (%1)…").arg(model.smoothing) : QStringLiteral("Spline Smoothing…"));
     // The fields are the transform only while no other model is chosen; they keep their values.
     for (QLineEdit* field : EF) field->setEnabled(!model.kind);
 }

@@ -195,6 +195,7 @@ private:
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
     void addModelHandlers();
+    void askSplineSmoothing();  // the spline's smoothing factor, asked for
     void showModelChoice();  // the menu's radio item and the fields, greyed while a model maps
     void fitChosenModel();   // the chosen model fitted to the pairs in use, the canvases redrawn
     // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn by it.

@@ -1,6 +1,8 @@
 #pragma once
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "framework/Platform.h"
 
@@ -22,6 +24,12 @@ public:
         questionButtons << buttons;
         if (answers.isEmpty()) return -1;
         return answers.takeFirst();
+    }
+    std::optional<double> askNumber(QWidget*, const framework::MessageDialogText& text, double, double low,
+                                    double high, int) override {
+        questions << text.message;
+        if (numbers.isEmpty()) return std::nullopt;
+        return std::clamp(numbers.takeFirst(), low, high);
     }
     QString openFileName(QWidget*, const framework::FileRequest& request) override {
         fileRequests << request.caption;
@@ -52,6 +60,7 @@ public:
     QStringList questions;
     QList<QStringList> questionButtons;
     QList<int> answers;
+    QList<double> numbers;  // numbers asked for, given in turn (cancelled when none is left)
     QStringList fileRequests;
     QStringList openNames, saveNames;
     QString saveFilter;

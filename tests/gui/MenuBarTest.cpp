@@ -23,9 +23,10 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
                                   "Snap Partner"}));
 
     QStringList models;
-    for (QAction* a : menus[4]->menu()->actions()[6]->menu()->actions()) models << a->text();
+    for (QAction* a : menus[4]->menu()->actions()[6]->menu()->actions()) models << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(models, (QStringList{"Rotation, Scale and Skew (12 parameters)", "Similarity", "Affine", "Projective",
-                                   "Polynomial, 2nd Order", "Polynomial, 3rd Order", "Thin-Plate Spline"}));
+                                   "Polynomial, 2nd Order", "Polynomial, 3rd Order", "Thin-Plate Spline", "-",
+                                   "Spline Smoothing…"}));
 
     QStringList file;
     for (QAction* a : menus[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());

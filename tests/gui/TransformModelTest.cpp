@@ -197,6 +197,26 @@ TEST_F(TransformModel, EverythingThatMapsAPointFollowsTheChosenModel) {
     for (const Consumer& c : consumers) EXPECT_LT(c.offPlane(), 1e-6) << c.name;
 }
 
+TEST_F(TransformModel, TheSplinesSmoothingIsAskedForAndLetsItPassBesideThePairs) {
+    placeEight();
+    window->menus().choose("ToolsModelSpline");
+    auto largestResidual = [&] {
+        double worst = 0;
+        for (const analysis::PairFigures& p : window->fitReport().pairs) worst = std::max(worst, p.residualCanvas);
+        return worst;
+    };
+    window->Points.PointBRx[1][4] += 3.0 / 256;  // one pair placed three pixels off
+    window->FindAlignment();
+    EXPECT_LT(largestResidual(), 1e-6) << "through every pair";
+    platform->numbers = {0.5};
+    window->menus().choose("ToolsModelSmoothing");
+    EXPECT_EQ(window->components().model.smoothing, 0.5);
+    EXPECT_GT(largestResidual(), 0.1) << "beside the pair placed off";
+    EXPECT_EQ(window->menus().item("ToolsModelSmoothing")->text(), "Spline Smoothing (0.5)…");
+    window->menus().choose("ToolsModelSmoothing");  // cancelled: nothing changes
+    EXPECT_EQ(window->components().model.smoothing, 0.5);
+}
+
 TEST_F(TransformModel, SavedReopenedAndRecoveredWithTheSameModelAndCanvases) {
     QTemporaryDir dir;
     placeEight();
