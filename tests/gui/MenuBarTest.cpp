@@ -18,12 +18,12 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     EXPECT_EQ(menus[4]->text(), "&Tools");
     QStringList tools;
     for (QAction* a : menus[4]->menu()->actions()) tools << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "Transform Model", "-",
+    EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "-",
                                   "Overlay", "Difference", "Show Residuals", "Overlay and Residual Settings…", "-", "Magnifier",
-                                  "Snap Partner"}));
+                                  "Snap Partner", "-", "Transform Model"}));
 
     QStringList models;
-    for (QAction* a : menus[4]->menu()->actions()[6]->menu()->actions()) models << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : menus[4]->menu()->actions().last()->menu()->actions()) models << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(models, (QStringList{"Rotation, Scale and Skew (12 parameters)", "Similarity", "Affine", "Projective",
                                    "Polynomial, 2nd Order", "Polynomial, 3rd Order", "Thin-Plate Spline", "-",
                                    "Spline Smoothing…"}));
