@@ -20,6 +20,7 @@
 #include "fixtures/TestImages.h"
 #include "fullres/AlignedExport.h"
 #include "fullres/OriginalPixels.h"
+#include "geometry/ChosenModel.h"
 #include "matching/PartnerSnap.h"
 #include "render/ImageLoader.h"
 
@@ -153,6 +154,38 @@ void ExportTo24MegapixelTiff(benchmark::State& state) {
 }
 // interpolation: 0 bilinear (the anchor's), 1 bicubic, 2 Lanczos.
 BENCHMARK(ExportTo24MegapixelTiff)->ArgName("interpolation")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same export through a fitted model, each target pixel mapped to the source as the canvases
+// map it: 0 the twelve parameters above (vips_affine, the anchor in this run), 1 a projective
+// map, 2 a thin-plate spline of 100 pairs. Peak memory from just before the export.
+void ExportThroughAModel(benchmark::State& state) {
+    Files& f = Shared();
+    fullres::ExportRequest request = Request(f);
+    document::Alignment& a = request.alignment;
+    // Pairs of a plane seen at an angle, gently bent for the spline.
+    const bool bent = state.range(0) == 2;
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> inside(0.2, 0.8);
+    for (int k = 0; k < (bent ? 100 : 12); ++k) {
+        const double x = inside(random), y = inside(random), w = 1 + 0.08 * x - 0.05 * y;
+        a.pointX[0].push_back(x), a.pointY[0].push_back(y);
+        a.pointX[1].push_back((1.02 * x + 0.03 * y + 0.01) / w + (bent ? 0.004 * std::sin(9 * y) : 0));
+        a.pointY[1].push_back((-0.02 * x + 0.99 * y + 0.02) / w + (bent ? 0.004 * std::cos(7 * x) : 0));
+    }
+    if (state.range(0) > 0) {
+        a.model.kind = bent ? geometry::ModelKind::ThinPlateSpline : geometry::ModelKind::Projective;
+        if (!geometry::Refit(a.model, {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]}).empty())
+            state.SkipWithError("the model was not fitted");
+    }
+    std::atomic<bool> cancel{false};
+    std::ofstream("/proc/self/clear_refs") << "5";
+    for (auto _ : state) {
+        const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+        if (!result.ok) state.SkipWithError(qPrintable(result.error));
+    }
+    state.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(ExportThroughAModel)->ArgName("model")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The anchor: `vips affine` with a matrix of the same size of work (a 5 degree turn and 1.1).
 void VipsAffineCommand(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fullres/VipsSupport.h"  // libvips before Qt, whose `signals` glib cannot follow
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 
 #include "document/FileHash.h"
 #include "fullres/AlignedExport.h"
+#include "fullres/CoordinateMap.h"
 #include "geometry/BestFit.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/PreciseFit.h"
@@ -353,4 +356,36 @@ TEST_F(AlignedExport, TheCoordinateMapSamplesWhereTheAffineResamplingDoes) {
             if (qAlpha(p) == 255 && qAlpha(q) == 255) worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q))});
         }
     EXPECT_LE(worst, 1);
+}
+
+TEST_F(AlignedExport, TheCoordinateMapIsWithinAHundredthOfAPixelOfTheMapEverywhere) {
+    // A bent map (a spline through pairs off a plane) both ways, on a target whose size is no
+    // multiple of the cells; points it does not reach land far outside the source.
+    document::Alignment& a = request.alignment;
+    for (std::size_t k = 0; k < a.pointX[1].size(); ++k) a.pointX[1][k] += 0.01 * std::sin(7.0 * k);
+    a.model = {geometry::ModelKind::ThinPlateSpline, 0, std::nullopt};
+    ASSERT_EQ(geometry::Refit(a.model, {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]}), "");
+    const geometry::SharedMapping mapping = a.model.mapping();
+    const geometry::ImageFrame target{203, 157}, source{320, 240};
+    for (int side = 0; side < 2; ++side) {
+        VipsImage* map = fullres::CoordinateMap(mapping, side, target, source, 2, 2);
+        ASSERT_TRUE(map);
+        std::size_t bytes = 0;
+        auto* values = static_cast<float*>(vips_image_write_to_memory(map, &bytes));
+        g_object_unref(map);
+        ASSERT_EQ(bytes, std::size_t(203 * 157 * 2 * sizeof(float)));
+        double worst = 0;
+        for (int y = 0; y < 157; ++y)
+            for (int x = 0; x < 203; ++x) {
+                double u = target.fractionX(x + 0.5), v = target.fractionY(y + 0.5);
+                const float* got = values + 2 * (std::size_t(y) * 203 + x);
+                if (!mapping->map(u, v, side)) {
+                    EXPECT_LT(got[0], -1e6);
+                    continue;
+                }
+                worst = std::max(worst, std::hypot(got[0] - (source.pixelX(u) / 2 - 0.5), got[1] - (source.pixelY(v) / 2 - 0.5)));
+            }
+        g_free(values);
+        EXPECT_LT(worst, 0.0101) << "side " << side;
+    }
 }
