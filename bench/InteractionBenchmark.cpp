@@ -164,6 +164,18 @@ void ReleaseWithAutoFitAnd100Pairs(benchmark::State& state) {
     w.keepCanvasPictures = true;
 }
 
+// The same release, the transform fitted as each model (0 the twelve parameters: the anchor in
+// this run, 1 projective, 2 thin-plate spline), the canvases' pictures kept.
+void ReleaseWithAModel(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(0);
+    const char* items[] = {"ToolsModelParameters", "ToolsModelProjective", "ToolsModelSpline"};
+    w.menus().choose(items[state.range(0)]);
+    TimeReleasesAmong100Pairs(state, w);
+    w.menus().choose(items[0]);
+}
+
 // The other image laid over both canvases at 50 %, a point of 100 pairs dragged with Auto Fit on:
 // each step fits and repaints both canvases with the overlay.
 void OverlayFollowingADraggedPoint(benchmark::State& state) {
@@ -235,6 +247,7 @@ BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)
     ->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseWithAutoFitAnd100Pairs)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReleaseWithAModel)->ArgName("model")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlayFollowingADraggedPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(MagnifierFollowingThePointer)->ArgName("zoom")->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReleaseWithSnapPartner)->ArgName("snap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

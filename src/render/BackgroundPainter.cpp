@@ -2,6 +2,7 @@
 
 #include "framework/Graphics.h"
 #include "framework/Numbers.h"
+#include "render/MapAfterPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,7 +36,7 @@ OutlineLines DrawOutline(framework::Graphics& g, int size, int side, bool hasIma
             double x1 = a[0] + (b[0] - a[0]) * t1, y1 = a[1] + (b[1] - a[1]) * t1;
             double x2 = pieces == 1 ? b[0] : a[0] + (b[0] - a[0]) * t2, y2 = pieces == 1 ? b[1] : a[1] + (b[1] - a[1]) * t2;
             // An edge (or piece) whose ends the transform does not reach is not drawn.
-            if (!(mapping.map(x1, y1, 1 - side) && mapping.map(x2, y2, 1 - side))) continue;
+            if (!(MapAfterPainting(mapping, x1, y1, 1 - side) && MapAfterPainting(mapping, x2, y2, 1 - side))) continue;
             const framework::PixelLine line = framework::ToPixelLine(x1 * s, y1 * s, x2 * s, y2 * s);
             g.drawLine(line.x1, line.y1, line.x2, line.y2);
             drawn.push_back(line);

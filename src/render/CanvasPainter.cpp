@@ -8,6 +8,7 @@
 #include "geometry/ImagePixels.h"
 #include "geometry/Transform.h"
 #include "render/LinePainter.h"
+#include "render/MapAfterPainting.h"
 #include "render/WarpedImage.h"
 
 namespace render {
@@ -88,7 +89,7 @@ void DrawResidualArrows(framework::Graphics& g, const CanvasScene& scene) {
     for (std::size_t k = 0; k < scene.pairs.size(); ++k) {
         if (k < scene.marks.size() && scene.marks[k].unused) continue;
         double qx = otherX[k], qy = otherY[k];
-        if (!scene.mapping->map(qx, qy, o)) continue;
+        if (!MapAfterPainting(*scene.mapping, qx, qy, o)) continue;
         const double px = ownX[k] * S, py = ownY[k] * S;
         const double dx = (qx * S - px) * scene.arrows.magnification, dy = (qy * S - py) * scene.arrows.magnification;
         const double residual = std::hypot(qx * S - px, qy * S - py);
@@ -124,7 +125,7 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
         const PairMarks marks = k < scene.marks.size() ? scene.marks[k] : PairMarks{};
         const int pen = marks.unused ? 1 : 3;
         double ox = otherX[k], oy = otherY[k];
-        scene.mapping->map(ox, oy, o);
+        MapAfterPainting(*scene.mapping, ox, oy, o);
         ox *= S;
         oy *= S;
         const double px = ownX[k] * S, py = ownY[k] * S;
@@ -162,7 +163,7 @@ QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY) {
     const int R = scene.markerRadius;
     double ox = (o == 0 ? scene.pairs.blueX : scene.pairs.redX)[k];
     double oy = (o == 0 ? scene.pairs.blueY : scene.pairs.redY)[k];
-    scene.mapping->map(ox, oy, o);
+    MapAfterPainting(*scene.mapping, ox, oy, o);
     // Room for the rings that mark a pair needing attention or selected.
     const int extra = (scene.marks.empty() && scene.selectedPair < 0) ? 0 : SelectionGap + 2;
     auto ring = [&](double x, double y) {

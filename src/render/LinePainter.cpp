@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Numbers.h"
+#include "render/MapAfterPainting.h"
 
 namespace render {
 
@@ -20,7 +21,8 @@ void UseStyle(framework::Graphics& g, const LineStyle& style) {
 std::optional<framework::Graphics::Line> PixelEnds(const geometry::Segment& segment, int side,
                                     const geometry::Mapping* mapping, const LineStyle& style) {
     double x1 = segment[0], y1 = segment[1], x2 = segment[2], y2 = segment[3];
-    if (mapping && !(mapping->map(x1, y1, side) && mapping->map(x2, y2, side))) return std::nullopt;
+    if (mapping && !(MapAfterPainting(*mapping, x1, y1, side) && MapAfterPainting(*mapping, x2, y2, side)))
+        return std::nullopt;
     const double S = style.canvasSize;
     const double h = (style.penSize - 1) / 2.0;
     const framework::PixelLine line = framework::ToPixelLine(x1 * S - h, y1 * S - h, x2 * S - h, y2 * S - h);

@@ -1,5 +1,7 @@
 #include "render/WarpedImage.h"
 
+#include "framework/VectorState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -55,6 +57,7 @@ QImage Warp(const QImage& image, const QRectF& at, const geometry::Mapping& mapp
     // The places of the grid's nodes in the source image's pixels (NaN: the transform does not
     // reach there).
     const int nodes = (size + GridStep - 1) / GridStep + 1;
+    framework::ClearUpperVectorState();  // see MapAfterPainting
     std::vector<double> gx(std::size_t(nodes) * nodes), gy(gx.size());
     for (int j = 0; j < nodes; ++j)
         for (int i = 0; i < nodes; ++i) {
