@@ -72,7 +72,7 @@ Eigen::Matrix3d RefineProjective(Eigen::Matrix3d H, const AlignmentPairs& p, std
         const Eigen::Matrix<double, 8, 1> step = normal.ldlt().solve(-gradient);
         if (!step.allFinite()) break;
         for (int k = 0; k < 8; ++k) H(k / 3, k % 3) += step(k);
-        if (step.norm() < 1e-15 * (1 + H.norm())) break;
+        if (step.norm() < 1e-12 * (1 + H.norm())) break;  // far below a thousandth of a pixel
     }
     return H;
 }

@@ -1,6 +1,9 @@
 #include "geometry/SplineModel.h"
 
+#include <algorithm>
+#include <future>
 #include <limits>
+#include <memory>
 
 #include "geometry/ModelMapping.h"
 
@@ -88,13 +91,72 @@ struct SplineSolver {
         const Matrix rest = rotatedTargets.topRows(3) - rotated.topRightCorner(3, n - 3) * gamma;
         a = qr.matrixQR().topLeftCorner(3, 3).triangularView<Eigen::Upper>().solve(rest);
     }
-    // The diagonal of Q₂(Q₂ᵀ(K + smoothing I)Q₂)⁻¹Q₂ᵀ: that of the whole system's inverse at the pairs.
+    // The diagonal of Q₂M⁻¹Q₂ᵀ, M = Q₂ᵀ(K + smoothing I)Q₂: that of the whole system's inverse at
+    // the pairs. Qᵀ = I - Y Tᵀ Yᵀ (its three reflections in compact form), so column i of Q₂ᵀ is
+    // δᵢ - Y₂cᵢ with δᵢ the unit vector of row i - 3 (none for i < 3), Y₂ the rows of Y from 3
+    // and cᵢ = Tᵀyᵢ; then (Q₂M⁻¹Q₂ᵀ)ᵢᵢ = (M⁻¹)ⱼⱼ - 2cᵢᵀ(Y₂ᵀM⁻¹)ⱼ + cᵢᵀ(Y₂ᵀM⁻¹Y₂)cᵢ. Only the
+    // diagonal of M⁻¹ is needed whole: the squared column norms of L⁻¹, found a block of columns
+    // at a time on the triangle below each, a third of the work of solving for all of Q₂ᵀ.
     Vector inverseDiagonal() const {
-        const Matrix qt = qr.householderQ().adjoint() * Matrix::Identity(n, n);
-        const Matrix solved = llt.matrixL().solve(qt.bottomRows(n - 3));
-        return solved.colwise().squaredNorm().transpose();
+        const Eigen::Index m = n - 3;
+        // Y (n x 3, unit leading entries) and T (upper triangular) of Q = H₀H₁H₂ = I - Y T Yᵀ.
+        Matrix Y = Matrix::Zero(n, 3);
+        for (Eigen::Index k = 0; k < 3; ++k) {
+            Y(k, k) = 1;
+            Y.col(k).tail(n - k - 1) = qr.matrixQR().col(k).tail(n - k - 1);
+        }
+        const Vector tau = qr.hCoeffs();
+        Eigen::Matrix3d T = Eigen::Matrix3d::Zero();
+        for (Eigen::Index k = 0; k < 3; ++k) {
+            T(k, k) = tau(k);
+            if (k > 0) {
+                const Vector yk = Y.transpose().topRows(k) * Y.col(k);
+                const Vector product = T.topLeftCorner(k, k).triangularView<Eigen::Upper>() * yk;
+                T.col(k).head(k) = -tau(k) * product;
+            }
+        }
+        const Matrix C = Y * T;  // row i: cᵢᵀ
+        const Matrix Y2 = Y.bottomRows(m);
+        const Matrix G = llt.solve(Y2);  // M⁻¹Y₂
+        const Eigen::Matrix3d YGY = Y2.transpose() * G;
+        // diag(M⁻¹) from L⁻¹'s columns, a block at a time.
+        Vector diagonal(m);
+        const auto L = llt.matrixL();
+        const Matrix lower = L;
+        constexpr Eigen::Index Block = 96;
+        for (Eigen::Index j = 0; j < m; j += Block) {
+            const Eigen::Index width = std::min(Block, m - j), rows = m - j;
+            Matrix X = Matrix::Zero(rows, width);
+            X.topRows(width).setIdentity();
+            lower.bottomRightCorner(rows, rows).triangularView<Eigen::Lower>().solveInPlace(X);
+            diagonal.segment(j, width) = X.colwise().squaredNorm().transpose();
+        }
+        Vector out(n);
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const Eigen::Vector3d c = C.row(i).transpose();
+            double value = c.dot(YGY * c);
+            if (i >= 3) value += diagonal(i - 3) - 2 * c.dot(G.row(i - 3).transpose());
+            out(i) = value;
+        }
+        return out;
     }
 };
+
+// The last factor made on this thread, for the leave-one-out errors of the pairs just fitted.
+struct KeptSolver {
+    std::vector<double> xs, ys;
+    double smoothing = 0;
+    std::shared_ptr<const SplineSolver> solver;
+};
+std::shared_ptr<const SplineSolver> SolverFor(const Normalisation& n, std::span<const double> xs,
+                                              std::span<const double> ys, double smoothing) {
+    thread_local KeptSolver kept;
+    if (kept.solver && kept.smoothing == smoothing && std::ranges::equal(kept.xs, xs) && std::ranges::equal(kept.ys, ys))
+        return kept.solver;
+    auto solver = std::make_shared<const SplineSolver>(n, xs, ys, smoothing);
+    kept = {std::vector<double>(xs.begin(), xs.end()), std::vector<double>(ys.begin(), ys.end()), smoothing, solver};
+    return solver;
+}
 
 std::optional<Spline> FitSpline(std::span<const double> xs, std::span<const double> ys, std::span<const double> us,
                                 std::span<const double> vs, double smoothing) {
@@ -102,7 +164,8 @@ std::optional<Spline> FitSpline(std::span<const double> xs, std::span<const doub
     s.n = Normalisation::Of(xs, ys);
     const Eigen::Index count = static_cast<Eigen::Index>(xs.size());
     for (Eigen::Index i = 0; i < count; ++i) s.cx.push_back(s.n.x(xs[i])), s.cy.push_back(s.n.y(ys[i]));
-    const SplineSolver solver(s.n, xs, ys, smoothing);
+    const std::shared_ptr<const SplineSolver> kept = SolverFor(s.n, xs, ys, smoothing);
+    const SplineSolver& solver = *kept;
     if (solver.ok) {
         Matrix targets(count, 2);
         for (Eigen::Index i = 0; i < count; ++i) targets(i, 0) = us[i], targets(i, 1) = vs[i];
@@ -155,8 +218,17 @@ private:
 }  // namespace
 
 SharedMapping SplineOf(const AlignmentPairs& p, double smoothing, std::string& problem) {
+    // The reverse spline (the inverse's first guess) on a thread of its own when the pairs are
+    // many enough to pay for one; the forward one here, last, so that its factor is the one kept
+    // for the leave-one-out errors asked for next.
+    auto fitReverse = [&p, smoothing] { return FitSpline(p.redX, p.redY, p.blueX, p.blueY, smoothing); };
+    constexpr std::size_t OwnThreadFrom = 200;
+    const bool ownThread = p.size() >= OwnThreadFrom;
+    std::future<std::optional<Spline>> reverseFit =
+        std::async(ownThread ? std::launch::async : std::launch::deferred, fitReverse);
+    if (!ownThread) reverseFit.wait();
     const auto forward = FitSpline(p.blueX, p.blueY, p.redX, p.redY, smoothing);
-    const auto reverse = FitSpline(p.redX, p.redY, p.blueX, p.blueY, smoothing);
+    const auto reverse = reverseFit.get();
     if (!forward || !reverse) {
         problem = "the pairs do not determine it";
         return nullptr;
@@ -174,7 +246,8 @@ std::vector<double> SplineLeaveOneOut(const AlignmentPairs& p, double smoothing)
     std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
     // Rippa's closed form: the error at pair i is w_i / (A⁻¹)_ii of the spline's system.
     const Normalisation n = Normalisation::Of(p.blueX, p.blueY);
-    const SplineSolver solver(n, p.blueX, p.blueY, smoothing);
+    const std::shared_ptr<const SplineSolver> kept = SolverFor(n, p.blueX, p.blueY, smoothing);
+    const SplineSolver& solver = *kept;
     if (!solver.ok) return errors;
     const Eigen::Index m = static_cast<Eigen::Index>(count);
     Matrix targets(m, 2), w;

@@ -1,6 +1,7 @@
 #include "gui/WindowFixture.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
@@ -195,6 +196,22 @@ TEST_F(TransformModel, EverythingThatMapsAPointFollowsTheChosenModel) {
          }},
     };
     for (const Consumer& c : consumers) EXPECT_LT(c.offPlane(), 1e-6) << c.name;
+}
+
+TEST_F(TransformModel, ThePairsWindowDescribesTheModelAndMarksTheOneThePairsSupport) {
+    placeEight();
+    window->menus().choose("ToolsModelProjective");
+    window->showPairsWindow();
+    const QString summary = window->components().pairsWindow->summaryText();
+    EXPECT_TRUE(summary.contains("Model: Projective — 3 × 3 matrix (canvas fractions): [")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("8 parameters fitted")) << summary.toStdString();
+    // Exact pairs off a plane: every model richer than affine fits them, the projective map first.
+    EXPECT_TRUE(summary.contains(QRegularExpression("Leave-one-out RMS by model \\(canvas px\\): Similarity [0-9.]+, "
+                                                    "Affine [0-9.]+, Projective 0.00 \\(supported\\)")))
+        << summary.toStdString();
+    EXPECT_TRUE(window->components().pairsWindow->matrixText().startsWith("3 × 3 matrix"));
+    window->menus().choose("ToolsModelSpline");
+    EXPECT_TRUE(window->components().pairsWindow->summaryText().contains("its residuals are zero"));
 }
 
 TEST_F(TransformModel, TheSplinesSmoothingIsAskedForAndLetsItPassBesideThePairs) {
