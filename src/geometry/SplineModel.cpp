@@ -119,18 +119,25 @@ struct SplineSolver {
         const Matrix Y2 = Y.bottomRows(m);
         const Matrix G = llt.solve(Y2);  // M⁻¹Y₂
         const Eigen::Matrix3d YGY = Y2.transpose() * G;
-        // diag(M⁻¹) from L⁻¹'s columns, a block at a time.
+        // diag(M⁻¹) from L⁻¹'s columns, a block at a time. The block at column j costs (m - j)²:
+        // the first fifth of the columns is half the work, done on a thread of its own when the
+        // pairs are many.
         Vector diagonal(m);
-        const auto L = llt.matrixL();
-        const Matrix lower = L;
-        constexpr Eigen::Index Block = 96;
-        for (Eigen::Index j = 0; j < m; j += Block) {
-            const Eigen::Index width = std::min(Block, m - j), rows = m - j;
-            Matrix X = Matrix::Zero(rows, width);
-            X.topRows(width).setIdentity();
-            lower.bottomRightCorner(rows, rows).triangularView<Eigen::Lower>().solveInPlace(X);
-            diagonal.segment(j, width) = X.colwise().squaredNorm().transpose();
-        }
+        const Matrix lower = llt.matrixL();
+        auto columns = [&](Eigen::Index from, Eigen::Index to) {
+            constexpr Eigen::Index Block = 96;
+            for (Eigen::Index j = from; j < to; j += Block) {
+                const Eigen::Index width = std::min(Block, to - j), rows = m - j;
+                Matrix X = Matrix::Zero(rows, width);
+                X.topRows(width).setIdentity();
+                lower.bottomRightCorner(rows, rows).triangularView<Eigen::Lower>().solveInPlace(X);
+                diagonal.segment(j, width) = X.colwise().squaredNorm().transpose();
+            }
+        };
+        const Eigen::Index half = m >= 400 ? static_cast<Eigen::Index>(0.206 * m) : 0;
+        std::future<void> first = std::async(half > 0 ? std::launch::async : std::launch::deferred, columns, 0, half);
+        columns(half, m);
+        first.get();
         Vector out(n);
         for (Eigen::Index i = 0; i < n; ++i) {
             const Eigen::Vector3d c = C.row(i).transpose();

@@ -9,6 +9,7 @@
 
 #include "document/AlignmentFile.h"
 #include "document/PointLists.h"
+#include "document/RecoveryStore.h"
 #include "fixtures/TestImages.h"
 #include "geometry/ChosenModel.h"
 #include "interaction/PairEditing.h"
@@ -235,10 +236,16 @@ TEST_F(TransformModel, TheSplinesSmoothingIsAskedForAndLetsItPassBesideThePairs)
 }
 
 TEST_F(TransformModel, SavedReopenedAndRecoveredWithTheSameModelAndCanvases) {
-    QTemporaryDir dir;
+    QTemporaryDir dir, state;
+    window->startRecovery(std::make_unique<document::RecoveryStore>(state.path()));
     placeEight();
     window->menus().choose("ToolsModelSpline");
     ASSERT_EQ(window->ST[12]->text(), "Thin-Plate Spline");
+    window->components().session.writeRecoveryNow();
+    const document::DecodedAlignment recovered =
+        document::ReadAlignmentFile(window->components().session.recoveryStore()->path());
+    ASSERT_TRUE(recovered.alignment) << recovered.error.toStdString();
+    EXPECT_TRUE(recovered.alignment->model == window->components().model);
     platform->saveNames = {dir.filePath("bent.tessaro")};
     ASSERT_TRUE(window->components().session.save(false));
 
