@@ -76,6 +76,12 @@ public:
     virtual bool backward(double& x, double& y) const = 0;
     // The fitted map in words, for the pairs table.
     virtual std::string describe() const = 0;
+    // Blue to red with the map's derivative there; by central differences unless a model knows
+    // its own.
+    virtual bool forwardWithDerivative(double& x, double& y, Eigen::Matrix2d& j) const {
+        auto f = [this](double& u, double& v) { return forward(u, v); };
+        return Derivative(f, x, y, j) && forward(x, y);
+    }
 
 protected:
     // Red to blue by Newton's method on the forward map from a first guess (the reverse fit):
@@ -84,11 +90,10 @@ protected:
     bool invertByNewton(double& x, double& y, double guessX, double guessY, double orientation) const {
         const double tx = x, ty = y;
         double gx = guessX, gy = guessY;
-        auto f = [this](double& u, double& v) { return forward(u, v); };
         for (int iteration = 0; iteration < 30; ++iteration) {
             double fx = gx, fy = gy;
             Eigen::Matrix2d j;
-            if (!forward(fx, fy) || !Derivative(f, gx, gy, j)) return false;
+            if (!forwardWithDerivative(fx, fy, j)) return false;
             const double rx = fx - tx, ry = fy - ty;
             const double det = j.determinant();
             if (!std::isfinite(det) || det == 0 || (det > 0) != (orientation > 0)) return false;

@@ -27,6 +27,21 @@ struct Spline {
         }
         x = u, y = v;
     }
+    // The same with the derivative: d(r² log r)/dx = (x - cx)(log r² + 1), 0 at a centre.
+    void at(double& x, double& y, Eigen::Matrix2d& j) const {
+        const double px = n.x(x), py = n.y(y);
+        double u = a(0, 0) + a(1, 0) * px + a(2, 0) * py, v = a(0, 1) + a(1, 1) * px + a(2, 1) * py;
+        double uX = a(1, 0), uY = a(2, 0), vX = a(1, 1), vY = a(2, 1);
+        for (std::size_t i = 0; i < cx.size(); ++i) {
+            const double dx = px - cx[i], dy = py - cy[i], r2 = dx * dx + dy * dy;
+            if (!(r2 > 0)) continue;
+            const double logR2 = std::log(r2), k = 0.5 * r2 * logR2, g = logR2 + 1;
+            u += w(i, 0) * k, v += w(i, 1) * k;
+            uX += w(i, 0) * g * dx, uY += w(i, 0) * g * dy, vX += w(i, 1) * g * dx, vY += w(i, 1) * g * dy;
+        }
+        x = u, y = v;
+        j << uX * n.scale, uY * n.scale, vX * n.scale, vY * n.scale;
+    }
 };
 
 // The kernel between the points (normalised by `n`), with `smoothing` on its diagonal, and the
@@ -197,6 +212,10 @@ public:
           reverse_(std::move(reverse)), orientation_(OrientationAt(*this, forward_.n.cx, forward_.n.cy)) {}
     bool forward(double& x, double& y) const override {
         forward_.at(x, y);
+        return true;
+    }
+    bool forwardWithDerivative(double& x, double& y, Eigen::Matrix2d& j) const override {
+        forward_.at(x, y, j);
         return true;
     }
     std::string describe() const override {
