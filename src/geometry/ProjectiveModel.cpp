@@ -117,6 +117,7 @@ SharedMapping ProjectiveOf(const AlignmentPairs& p, std::string& problem) {
 }
 
 std::vector<double> ProjectiveLeaveOneOut(const AlignmentPairs& p) {
+    constexpr std::size_t RefitAllFrom = 1000;
     const std::size_t count = p.size();
     std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
     // No closed form: refitted without each pair, from the fit of all of them (a few Gauss-Newton
@@ -143,7 +144,11 @@ std::vector<double> ProjectiveLeaveOneOut(const AlignmentPairs& p) {
         Eigen::Matrix3d start = *all;
         if (step.allFinite())
             for (int k = 0; k < 8; ++k) start(k / 3, k % 3) += step(k);
-        const Eigen::Matrix3d H = RefineProjective(start, p, static_cast<std::ptrdiff_t>(out));
+        // Past a thousand pairs that first step is the refit to far below a pixel (one pair moves
+        // the fit by about 1/n, the step leaves about 1/n² of that), and further steps over every
+        // other pair would make the figures a wait of seconds.
+        const Eigen::Matrix3d H =
+            count > RefitAllFrom ? start : RefineProjective(start, p, static_cast<std::ptrdiff_t>(out));
         const Eigen::Vector3d q = H * Eigen::Vector3d(p.blueX[out], p.blueY[out], 1);
         if (q.z() > 1e-12) errors[out] = std::hypot(q.x() / q.z() - p.redX[out], q.y() / q.z() - p.redY[out]);
     }

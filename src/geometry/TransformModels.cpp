@@ -175,6 +175,9 @@ bool ThreeOnALine(std::span<const double> xs, std::span<const double> ys) {
 std::string ProblemOf(ModelKind kind, const AlignmentPairs& p) {
     const int need = FewestPairs(kind);
     if (p.size() == 0) return "there are no pairs";
+    if (kind == ModelKind::ThinPlateSpline && p.size() > MostSplinePairs)
+        return "it takes at most " + std::to_string(MostSplinePairs) + " pairs (" + std::to_string(p.size()) +
+               " are used): leave some out of the fit, or choose a polynomial";
     const int distinct = std::min(DistinctPoints(p.blueX, p.blueY), DistinctPoints(p.redX, p.redY));
     if (distinct < need)
         return "the pairs have " + std::to_string(distinct) + " distinct points on a side, fewer than the " +
@@ -309,6 +312,7 @@ std::vector<double> LeaveOneOut(ModelKind kind, const AlignmentPairs& p, double 
     const std::size_t count = p.size();
     std::vector<double> errors(count, NaN);
     if (count < 2 || count <= static_cast<std::size_t>(FewestPairs(kind))) return errors;
+    if (kind == ModelKind::ThinPlateSpline && count > static_cast<std::size_t>(MostSplinePairs)) return errors;
     if (kind == ModelKind::Projective) return ProblemOf(kind, p).empty() ? ProjectiveLeaveOneOut(p) : errors;
     if (kind == ModelKind::ThinPlateSpline) return SplineLeaveOneOut(p, smoothing);
     // The linear fits: e(i) = (I - H_ii)⁻¹ e_i, with H_ii the 2 x 2 block of the hat matrix.

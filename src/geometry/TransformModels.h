@@ -21,6 +21,10 @@ enum class ModelKind {
     ThinPlateSpline,  // the smoothest warp through the pairs, with an affine part (3 pairs)
 };
 
+// The most pairs a thin-plate spline is fitted to: its system grows with their square (2,000
+// pairs: 32 MB a matrix and a quarter of a second a fit); more are refused with the reason.
+inline constexpr int MostSplinePairs = 2000;
+
 // The fewest pairs that determine a model.
 int FewestPairs(ModelKind kind);
 // The independent parameters a model fitted to `pairs` pairs determines (the spline: two per pair,

@@ -180,6 +180,7 @@ TEST(TransformModels, WhatDoesNotDetermineAModelIsRefusedWithItsProblemNamed) {
     for (auto [x, y] : {std::pair{0.1, 0.1}, {0.5, 0.5}, {0.9, 0.9}, {0.2, 0.8}}) fourWithThreeOnALine.add(x, y, affine);
     shared.add(0.3, 0.3, affine);
     shared.add(0.3, 0.3, affine);
+    const Pairs tooMany = Sample(affine, geometry::MostSplinePairs + 1, 3);
     struct Case {
         const char* name;
         ModelKind kind;
@@ -194,6 +195,8 @@ TEST(TransformModels, WhatDoesNotDetermineAModelIsRefusedWithItsProblemNamed) {
          "three of the four pairs lie on a line"},
         {"similarity through one point twice", ModelKind::Similarity, shared,
          "the pairs have 1 distinct points on a side, fewer than the 2 it needs (pairs share a point)"},
+        {"a spline of more pairs than it takes", ModelKind::ThinPlateSpline, tooMany,
+         "it takes at most 2000 pairs (2001 are used): leave some out of the fit, or choose a polynomial"},
     };
     for (const Case& c : cases) {
         const geometry::ModelFit fit = geometry::FitModel(c.kind, c.pairs.view());
@@ -250,6 +253,20 @@ TEST(TransformModels, PointsMappedThereAndBackReturnAndAFoldIsNoInverse) {
     u = 0.5, v = 0.5;  // reached from x = 0.5 and from x = 1/6, on the folded side
     ASSERT_TRUE(fit.mapping->map(u, v, 1));
     EXPECT_NEAR(u, 0.5, 1e-9);
+}
+
+TEST(TransformModels, ProjectiveLeaveOneOutOfManyPairsTakesOneStepThatIsTheRefit) {
+    // Past a thousand pairs each refit is the one step from the fit of all: still the refit.
+    const Pairs pairs = Sample(KnownMap(ModelKind::Projective), 1200, 29, 0.5 / Edge);
+    const std::vector<double> closed = geometry::LeaveOneOut(ModelKind::Projective, pairs.view());
+    for (std::size_t out : {std::size_t{0}, std::size_t{599}, std::size_t{1199}}) {
+        Pairs others = pairs;
+        for (auto* v : {&others.bx, &others.by, &others.rx, &others.ry}) v->erase(v->begin() + out);
+        const geometry::ModelFit refit = geometry::FitModel(ModelKind::Projective, others.view());
+        double u = pairs.bx[out], v = pairs.by[out];
+        ASSERT_TRUE(refit.mapping->map(u, v, 0));
+        EXPECT_NEAR(closed[out] * Edge, std::hypot(u - pairs.rx[out], v - pairs.ry[out]) * Edge, 1e-4) << out;
+    }
 }
 
 TEST(TransformModels, LeaveOneOutInClosedFormEqualsRefittingWithoutThePair) {
