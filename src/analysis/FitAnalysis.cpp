@@ -171,12 +171,15 @@ UsedOnly PairsUsed(const geometry::AlignmentPairs& pairs, Used used) {
 }
 
 // Each model's leave-one-out RMS (canvas pixels) where the pairs determine it with one to spare,
-// and the plainest within 10 % of the best.
+// and the plainest within 10 % of the best. The spline is compared up to a thousand pairs, whose
+// figures take a fifteenth of a second; more would hold up every change while the table is open.
+constexpr std::size_t MostSplinePairsCompared = 1000;
 void CompareModels(const UsedOnly& used, double S, double smoothing, FitReport& report) {
     using geometry::ModelKind;
     for (ModelKind kind : {ModelKind::Similarity, ModelKind::Affine, ModelKind::Projective, ModelKind::Polynomial2,
                            ModelKind::Polynomial3, ModelKind::ThinPlateSpline}) {
         if (used.index.size() <= static_cast<std::size_t>(geometry::FewestPairs(kind))) continue;
+        if (kind == ModelKind::ThinPlateSpline && used.index.size() > MostSplinePairsCompared) continue;
         double sum = 0;
         int counted = 0;
         for (double e : geometry::LeaveOneOut(kind, used.view(), smoothing))
