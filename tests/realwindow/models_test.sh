@@ -44,16 +44,7 @@ start_xvfb 1280x1024 "$out/xvfb.log"
 start_program "$tessaro" "$out/tessaro.log"
 sleep 1
 
-# type_path TITLE PATH: in Qt's file dialog named TITLE, types PATH into the name field and accepts.
-type_path() {
-    dialog "$1"
-    xdotool key ctrl+a type --delay 5 "$2"
-    xdotool key Return sleep 0.8
-}
-xdotool windowfocus --sync "$window" key ctrl+o
-type_path '^Open Blue Image$' "$out/blue.png"
-xdotool windowfocus --sync "$window" key ctrl+shift+o
-type_path '^Open Red Image$' "$out/red.png"
+open_images "$out/blue.png" "$out/red.png"
 # File › Import Points…: the eighth item of the File menu.
 xdotool windowfocus --sync "$window" key alt+f sleep 0.5 key Down Down Down Down Down Down Down sleep 0.2 key Return
 type_path '^Import Points$' "$out/points.csv"
@@ -73,17 +64,10 @@ ends_with 0
 
 start_program "$tessaro" "$out/tessaro-2.log"
 sleep 1
-# File › Open Alignment…: the fifth item of the File menu.
-xdotool windowfocus --sync "$window" key alt+f sleep 0.5 key Down Down Down Down sleep 0.2 key Return
-type_path '^Open Alignment$' "$out/work.tessaro"
+open_alignment "$out/work.tessaro"
 sleep 0.5
 shot reopened
-canvases="1064x520+$((X + 18))+$((top - 4))"
-for name in saved reopened; do
-    /usr/bin/convert "$out/$name.png" -crop "$canvases" +repage "$out/canvases-$name.png" || fail "cannot cut $name"
-done
-differing=$(/usr/bin/compare -metric AE "$out/canvases-saved.png" "$out/canvases-reopened.png" null: 2>&1)
-[ "$differing" = "0" ] || fail "$differing pixels of the canvases differ after reopening"
+same_canvases saved reopened
 xdotool windowfocus --sync "$window" key ctrl+q
 ends_with 0
 

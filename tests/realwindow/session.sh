@@ -68,3 +68,35 @@ ends_with() {
     local status=$?
     [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
 }
+
+# type_path TITLE PATH: in Qt's file dialog named TITLE, types PATH into the name field and accepts.
+type_path() {
+    dialog "$1"
+    xdotool key ctrl+a type --delay 5 "$2"
+    xdotool key Return sleep 0.8
+}
+
+# open_images BLUE RED: File › Open Blue Image and Open Red Image, by their shortcuts.
+open_images() {
+    xdotool windowfocus --sync "$window" key ctrl+o
+    type_path '^Open Blue Image$' "$1"
+    xdotool windowfocus --sync "$window" key ctrl+shift+o
+    type_path '^Open Red Image$' "$2"
+}
+
+# open_alignment PATH: File › Open Alignment…, the fifth item of the File menu.
+open_alignment() {
+    xdotool windowfocus --sync "$window" key alt+f sleep 0.5 key Down Down Down Down sleep 0.2 key Return
+    type_path '^Open Alignment$' "$1"
+}
+
+# same_canvases SHOT-A SHOT-B: fails unless the two canvases, with their frames, are the same
+# pixels in $out/SHOT-A.png and $out/SHOT-B.png (after locate_canvases, display size 512).
+same_canvases() {
+    local canvases="1064x520+$((X + 18))+$((top - 4))" name differing
+    for name in "$1" "$2"; do
+        /usr/bin/convert "$out/$name.png" -crop "$canvases" +repage "$out/canvases-$name.png" || fail "cannot cut $name"
+    done
+    differing=$(/usr/bin/compare -metric AE "$out/canvases-$1.png" "$out/canvases-$2.png" null: 2>&1)
+    [ "$differing" = "0" ] || fail "$differing pixels of the canvases differ between $1 and $2"
+}
