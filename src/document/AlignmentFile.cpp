@@ -394,9 +394,10 @@ bool ReadModel(Reader& r, const QJsonObject& root, Alignment& a) {
             return false;
         for (int k = 0; k < 4; ++k) pairs[k].push_back(point[k]);
     }
-    if (!geometry::Remake(chosen, fittedKind, std::move(pairs)))
+    if (const std::string problem = geometry::Remake(chosen, fittedKind, std::move(pairs)); !problem.empty())
         return r.fail("“transformModel.fitted.controlPoints”",
-                      QStringLiteral("do not determine a %1 map").arg(geometry::ModelName(fittedKind)));
+                      QStringLiteral("do not determine a %1 map: %2")
+                          .arg(geometry::ModelName(fittedKind), QString::fromStdString(problem)));
     return true;
 }
 

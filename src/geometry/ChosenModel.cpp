@@ -24,16 +24,18 @@ std::string Refit(ChosenModel& model, const AlignmentPairs& pairs) {
     return {};
 }
 
-bool Remake(ChosenModel& model, ModelKind fitted, std::array<std::vector<double>, 4> pairs) {
+std::string Remake(ChosenModel& model, ModelKind fitted, std::array<std::vector<double>, 4> pairs) {
     ChosenModel::Fit in;
     in.pairs = std::move(pairs);
     // The fitted kind asked for directly: it is what those pairs gave when it was fitted.
     ModelFit fit = FitModel(fitted, in.view(), model.smoothing);
-    if (!fit.mapping || fit.kind != fitted) return false;
+    if (!fit.mapping) return fit.problem;
+    if (fit.kind != fitted)
+        return "they are fewer than the " + std::to_string(FewestPairs(fitted)) + " pairs it needs";
     in.kind = fitted;
     in.mapping = std::move(fit.mapping);
     model.fit = std::move(in);
-    return true;
+    return {};
 }
 
 const char* ModelKey(ModelKind kind) {

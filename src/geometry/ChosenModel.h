@@ -40,9 +40,9 @@ struct ChosenModel {
 // are refused the fit in force stays and the problem is returned (empty on success).
 std::string Refit(ChosenModel& model, const AlignmentPairs& pairs);
 
-// The fit in force made again from its recorded pairs (reading a file); false when they do not
-// give the model recorded.
-bool Remake(ChosenModel& model, ModelKind fitted, std::array<std::vector<double>, 4> pairs);
+// The fit in force made again from its recorded pairs (reading a file); when they do not give the
+// model recorded, why (and the model is left as it was).
+std::string Remake(ChosenModel& model, ModelKind fitted, std::array<std::vector<double>, 4> pairs);
 
 // Names that files keep ("projective", "thinPlateSpline", ...), and the kind a name stands for.
 const char* ModelKey(ModelKind kind);
