@@ -1,6 +1,7 @@
 #include "geometry/SplineModel.h"
 
 #include <algorithm>
+#include <array>
 #include <future>
 #include <limits>
 #include <memory>
@@ -246,8 +247,21 @@ private:
 SharedMapping SplineOf(const AlignmentPairs& p, double smoothing, std::string& problem) {
     // The reverse spline (the inverse's first guess) on a thread of its own when the pairs are
     // many enough to pay for one; the forward one here, last, so that its factor is the one kept
-    // for the leave-one-out errors asked for next.
-    auto fitReverse = [&p, smoothing] { return FitSpline(p.redX, p.redY, p.blueX, p.blueY, smoothing); };
+    // for the leave-one-out errors asked for next. A first guess needs no more than every k-th
+    // of many pairs (Newton's steps on the forward spline finish the inverse): GuessPairs at most,
+    // which keeps its factor from costing as much as the forward one's.
+    auto fitReverse = [&p, smoothing] {
+        constexpr std::size_t GuessPairs = 400;
+        if (p.size() <= GuessPairs) return FitSpline(p.redX, p.redY, p.blueX, p.blueY, smoothing);
+        std::array<std::vector<double>, 4> some;
+        const double stride = double(p.size()) / GuessPairs;
+        for (std::size_t k = 0; k < GuessPairs; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k * stride);
+            some[0].push_back(p.redX[i]), some[1].push_back(p.redY[i]);
+            some[2].push_back(p.blueX[i]), some[3].push_back(p.blueY[i]);
+        }
+        return FitSpline(some[0], some[1], some[2], some[3], smoothing);
+    };
     constexpr std::size_t OwnThreadFrom = 200;
     const bool ownThread = p.size() >= OwnThreadFrom;
     std::future<std::optional<Spline>> reverseFit =

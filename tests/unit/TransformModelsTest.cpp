@@ -224,8 +224,15 @@ TEST(TransformModels, FewerPairsFallBackToTheRichestModelTheyDetermine) {
 }
 
 TEST(TransformModels, PointsMappedThereAndBackReturnAndAFoldIsNoInverse) {
-    for (ModelKind kind : {ModelKind::Projective, ModelKind::Polynomial2, ModelKind::Polynomial3, ModelKind::ThinPlateSpline}) {
-        const Pairs pairs = Sample(KnownMap(kind), 40, 13, 0.3 / Edge);
+    struct Case {
+        ModelKind kind;
+        int pairs;
+    };
+    // The spline of 600 pairs starts its inverse from a reverse fit of some of them.
+    for (auto [kind, count] : {Case{ModelKind::Projective, 40}, Case{ModelKind::Polynomial2, 40},
+                               Case{ModelKind::Polynomial3, 40}, Case{ModelKind::ThinPlateSpline, 40},
+                               Case{ModelKind::ThinPlateSpline, 600}}) {
+        const Pairs pairs = Sample(KnownMap(kind), count, 13, 0.3 / Edge);
         const geometry::ModelFit fit = geometry::FitModel(kind, pairs.view());
         ASSERT_TRUE(fit.mapping) << fit.problem;
         std::mt19937 random(17);
