@@ -82,7 +82,7 @@ Matrix SplineSystem(const Normalisation& n, std::span<const double> xs, std::spa
 struct SplineSolver {
     Eigen::Index n = 0;
     Eigen::HouseholderQR<Matrix> qr;  // of P = [1, x, y]
-    Matrix rotated;                   // Qᵀ(K + smoothing I)Q
+    Matrix rotatedTop;                // the first three rows of Qᵀ(K + smoothing I)Q, past column 3
     Eigen::LLT<Matrix> llt;           // of its lower-right block
     bool ok = false;
 
@@ -92,8 +92,9 @@ struct SplineSolver {
         Matrix K, P;
         SplineMatrices(norm, xs, ys, smoothing, K, P);
         qr.compute(P);
-        rotated = qr.householderQ().adjoint() * K;
+        Matrix rotated = qr.householderQ().adjoint() * K;
         rotated = rotated * qr.householderQ();
+        rotatedTop = rotated.topRightCorner(3, n - 3);  // all that the solves need beside the factor
         llt.compute(rotated.bottomRightCorner(n - 3, n - 3));
         ok = llt.info() == Eigen::Success;
     }
@@ -104,7 +105,7 @@ struct SplineSolver {
         Matrix padded = Matrix::Zero(n, 2);
         padded.bottomRows(n - 3) = gamma;
         w = qr.householderQ() * padded;
-        const Matrix rest = rotatedTargets.topRows(3) - rotated.topRightCorner(3, n - 3) * gamma;
+        const Matrix rest = rotatedTargets.topRows(3) - rotatedTop * gamma;
         a = qr.matrixQR().topLeftCorner(3, 3).triangularView<Eigen::Upper>().solve(rest);
     }
     // The diagonal of Q₂M⁻¹Q₂ᵀ, M = Q₂ᵀ(K + smoothing I)Q₂: that of the whole system's inverse at

@@ -64,6 +64,7 @@ void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
     } else {
         // The twelve parameters map again, as their fields have kept them.
         ST[12]->setText("");
+        ST[12]->setToolTip("");
         for (int side = 0; side < 2; ++side) {
             DrawBackground(side);
             CVbr[side]->refresh();
