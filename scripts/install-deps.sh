@@ -11,8 +11,9 @@ packages=(
   libeigen3-dev
   # full-resolution pixels: the aligned image exported (the tools for the benchmark's anchor)
   libvips-dev libvips-tools
-  # matching image patches: the partner snapped by correlation
-  libopencv-imgproc-dev
+  # matching image patches: the partner snapped by correlation; features matched and filtered by
+  # a robust transform: the suggested pairs
+  libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   # the image checks of the real-window tests and the check of the window's files
   python3

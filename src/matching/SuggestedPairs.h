@@ -1,0 +1,47 @@
+#pragma once
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "geometry/ImagePixels.h"
+#include "geometry/Mapping.h"
+#include "geometry/TransformModels.h"
+
+namespace matching {
+
+// A grey image in memory: width x height levels (0..255), row after row.
+struct GreyImage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// Pairs proposed by matching features of the two images: detected on working copies of about a
+// megapixel (full-size detection costs seconds and gigabytes), matched both ways with a ratio
+// test, kept where one robust transform agrees with them (a projective map, or an affine one for
+// the affine models), the same every time for the same images and pairs.
+struct SuggestionRequest {
+    GreyImage blue, red;                           // the working copies
+    geometry::ImageFrame blueFrame, redFrame;      // the full images' sizes, which the copies scale
+    // The current transform, when three pairs or more fix it: each blue feature is looked for
+    // near where it puts it (which finds more, and on repetitive texture); null: whole images.
+    geometry::SharedMapping guide;
+    double guideReach = 0.03;                      // canvas fractions around the prediction
+    geometry::ModelKind model = geometry::ModelKind::Projective;  // which robust proxy filters
+};
+
+struct Suggestion {
+    double blueX, blueY, redX, redY;  // canvas fractions
+    double score;                     // 0..1: how much better the match is than the next best
+    double error;                     // red working-copy pixels from the robust transform
+};
+
+struct Suggestions {
+    std::vector<Suggestion> pairs;  // best first
+    std::string failure;           // empty unless none were found: why
+    int blueFeatures = 0, redFeatures = 0, matches = 0;
+};
+
+// Runs to the end unless `cancel` is set (then returns nothing and says so).
+Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<bool>& cancel);
+
+}  // namespace matching

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "geometry/ChosenModel.h"
+#include "matching/SuggestedPairs.h"
+
+// Suggested pairs: recovered from a textured image and a copy under a known map, the same on
+// every run, guided by a transform to more pairs, and honest when nothing matches.
+
+namespace {
+
+using Map = std::function<void(double&, double&)>;  // blue image pixels to red ones
+
+// Discs and bars of many greys on a faint noise: the detail features are found on.
+matching::GreyImage Texture(int width, int height, unsigned seed) {
+    matching::GreyImage image{width, height, std::vector<unsigned char>(std::size_t(width) * height)};
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> grey(0, 255), noise(-6, 6);
+    std::vector<double> level(image.pixels.size(), 128);
+    std::uniform_real_distribution<double> x(0, width), y(0, height), r(3, 14);
+    for (int k = 0; k < width * height / 900; ++k) {
+        const double cx = x(random), cy = y(random), radius = r(random);
+        const int value = grey(random);
+        const bool disc = k % 2 == 0;
+        for (int j = std::max(0, int(cy - radius)); j < std::min(height, int(cy + radius) + 1); ++j)
+            for (int i = std::max(0, int(cx - radius)); i < std::min(width, int(cx + radius) + 1); ++i)
+                if (!disc || std::hypot(i + 0.5 - cx, j + 0.5 - cy) <= radius) level[std::size_t(j) * width + i] = value;
+    }
+    for (std::size_t i = 0; i < level.size(); ++i) image.pixels[i] = static_cast<unsigned char>(std::clamp(level[i] + noise(random), 0.0, 255.0));
+    return image;
+}
+
+// `source` seen through `toSource` (red pixel centres to blue image pixels), bilinearly.
+matching::GreyImage Warped(const matching::GreyImage& source, int width, int height, const Map& toSource) {
+    matching::GreyImage out{width, height, std::vector<unsigned char>(std::size_t(width) * height, 128)};
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            double x = i + 0.5, y = j + 0.5;
+            toSource(x, y);
+            const double fx = x - 0.5, fy = y - 0.5;
+            const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+            if (x0 < 0 || y0 < 0 || x0 + 1 >= source.width || y0 + 1 >= source.height) continue;
+            const double ax = fx - x0, ay = fy - y0;
+            auto at = [&](int px, int py) { return double(source.pixels[std::size_t(py) * source.width + px]); };
+            const double v = (at(x0, y0) * (1 - ax) + at(x0 + 1, y0) * ax) * (1 - ay) +
+                             (at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax) * ay;
+            out.pixels[std::size_t(j) * width + i] = static_cast<unsigned char>(v + 0.5);
+        }
+    return out;
+}
+
+// A plane seen at an angle, and its inverse (image pixels of 800 x 600 images).
+constexpr double H[9] = {0.95, 0.06, 20, -0.04, 1.02, 12, 0.00012, -0.00008, 1};
+void Seen(double& x, double& y) {
+    const double w = H[6] * x + H[7] * y + H[8];
+    const double u = (H[0] * x + H[1] * y + H[2]) / w, v = (H[3] * x + H[4] * y + H[5]) / w;
+    x = u, y = v;
+}
+void Unseen(double& u, double& v) {
+    // Solved by Newton's method: plenty for a test.
+    double x = u, y = v;
+    for (int k = 0; k < 30; ++k) {
+        double fx = x, fy = y;
+        Seen(fx, fy);
+        double ax = x + 1e-6, ay = y, bx = x, by = y + 1e-6;
+        Seen(ax, ay), Seen(bx, by);
+        const double a = (ax - fx) / 1e-6, b = (bx - fx) / 1e-6, c = (ay - fy) / 1e-6, d = (by - fy) / 1e-6;
+        const double det = a * d - b * c, rx = fx - u, ry = fy - v;
+        x -= (d * rx - b * ry) / det, y -= (-c * rx + a * ry) / det;
+    }
+    u = x, v = y;
+}
+
+class SuggestedPairs : public testing::Test {
+protected:
+    void SetUp() override {
+        request.blue = Texture(800, 600, 5);
+        request.red = Warped(request.blue, 800, 600, Unseen);
+        request.blueFrame = request.redFrame = {800, 600};
+    }
+    // The worst and mean distance, in red image pixels, of the suggestions from the true map.
+    std::pair<double, double> offTheMap(const matching::Suggestions& s) const {
+        double worst = 0, sum = 0;
+        for (const matching::Suggestion& p : s.pairs) {
+            double x = request.blueFrame.pixelX(p.blueX), y = request.blueFrame.pixelY(p.blueY);
+            Seen(x, y);
+            const double e = std::hypot(x - request.redFrame.pixelX(p.redX), y - request.redFrame.pixelY(p.redY));
+            worst = std::max(worst, e), sum += e;
+        }
+        return {worst, s.pairs.empty() ? INFINITY : sum / s.pairs.size()};
+    }
+    matching::SuggestionRequest request;
+    std::atomic<bool> cancel{false};
+};
+
+}  // namespace
+
+TEST_F(SuggestedPairs, AreFoundOnTheTrueMapAndTheSameEveryRun) {
+    const matching::Suggestions first = matching::SuggestPairs(request, cancel);
+    ASSERT_TRUE(first.failure.empty()) << first.failure;
+    EXPECT_GE(first.pairs.size(), 30u);
+    const auto [worst, mean] = offTheMap(first);
+    EXPECT_LT(mean, 1.0);
+    EXPECT_LT(worst, 3.0);
+    const matching::Suggestions again = matching::SuggestPairs(request, cancel);
+    ASSERT_EQ(again.pairs.size(), first.pairs.size());
+    for (std::size_t k = 0; k < first.pairs.size(); ++k) {
+        EXPECT_EQ(again.pairs[k].blueX, first.pairs[k].blueX);
+        EXPECT_EQ(again.pairs[k].redY, first.pairs[k].redY);
+    }
+}
+
+TEST_F(SuggestedPairs, AGuideFindsAtLeastAsManyOnTheTrueMap) {
+    const matching::Suggestions plain = matching::SuggestPairs(request, cancel);
+    // The guide: a projective map fitted to four pairs on the true map.
+    std::vector<double> bx, by, rx, ry;
+    for (auto [x, y] : {std::pair{100.0, 100.0}, {700.0, 120.0}, {650.0, 520.0}, {120.0, 480.0}}) {
+        double u = x, v = y;
+        Seen(u, v);
+        bx.push_back(request.blueFrame.fractionX(x)), by.push_back(request.blueFrame.fractionY(y));
+        rx.push_back(request.redFrame.fractionX(u)), ry.push_back(request.redFrame.fractionY(v));
+    }
+    geometry::ChosenModel model{geometry::ModelKind::Projective, 0, std::nullopt};
+    ASSERT_EQ(geometry::Refit(model, {bx, by, rx, ry}), "");
+    request.guide = model.mapping();
+    const matching::Suggestions guided = matching::SuggestPairs(request, cancel);
+    ASSERT_TRUE(guided.failure.empty()) << guided.failure;
+    EXPECT_GE(guided.pairs.size(), plain.pairs.size());
+    EXPECT_LT(offTheMap(guided).first, 3.0);
+}
+
+TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
+    struct Case {
+        const char* name;
+        matching::GreyImage red;
+        const char* says;
+    } cases[] = {
+        {"a blank image", {800, 600, std::vector<unsigned char>(800 * 600, 200)}, "too few features"},
+        {"an unrelated image", Texture(800, 600, 99), "no consistent transform"},
+    };
+    for (Case& c : cases) {
+        request.red = c.red;
+        const matching::Suggestions s = matching::SuggestPairs(request, cancel);
+        EXPECT_TRUE(s.pairs.empty()) << c.name;
+        EXPECT_NE(s.failure.find(c.says), std::string::npos) << c.name << ": " << s.failure;
+    }
+    cancel = true;
+    EXPECT_EQ(matching::SuggestPairs(request, cancel).failure, "cancelled");
+}
