@@ -129,25 +129,88 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     }
     cv::Mat h = cv::Mat::eye(3, 3, CV_64F);
     map.rowRange(0, map.rows).copyTo(h.rowRange(0, map.rows));
+    // Each kept pair's red point refined by correlation where the images' pixels are, through the
+    // robust map's local affine part (working-copy pixels scaled to the readers' pixels).
+    const bool originals = request.blueOriginal && request.redOriginal;
+    const double bs = originals ? request.blueFrame.width / request.blue.width : 1;
+    const double rs = originals ? request.redFrame.width / request.red.width : 1;
+    auto reader = [](const GreyImage& image) -> GreyReader {
+        return [&image](int left, int top, int width, int height, float* out) {
+            for (int j = 0; j < height; ++j)
+                for (int i = 0; i < width; ++i) {
+                    const int x = left + i, y = top + j;
+                    *out++ = x < 0 || y < 0 || x >= image.width || y >= image.height
+                                 ? 128.f
+                                 : image.pixels[std::size_t(y) * image.width + x];
+                }
+        };
+    };
+    const GreyReader bluePixels = originals ? request.blueOriginal : reader(request.blue);
+    const GreyReader redPixels = originals ? request.redOriginal : reader(request.red);
+    auto apply = [&h](double x, double y, double& u, double& v) {
+        const double w = h.at<double>(2, 0) * x + h.at<double>(2, 1) * y + h.at<double>(2, 2);
+        if (!(std::abs(w) > 1e-12)) return false;
+        u = (h.at<double>(0, 0) * x + h.at<double>(0, 1) * y + h.at<double>(0, 2)) / w;
+        v = (h.at<double>(1, 0) * x + h.at<double>(1, 1) * y + h.at<double>(1, 2)) / w;
+        return true;
+    };
+    struct Kept {
+        double bx, by, rx, ry;  // readers' pixels
+        float ratio;
+        bool refined;
+    };
+    std::vector<Kept> kept;
     for (std::size_t i = 0; i < from.size(); ++i) {
         if (!inlier[i]) continue;
-        const cv::Mat p = h * (cv::Mat_<double>(3, 1) << from[i].x, from[i].y, 1);
-        const double w = p.at<double>(2);
-        if (!(std::abs(w) > 1e-12)) continue;
-        const double error = std::hypot(p.at<double>(0) / w - to[i].x, p.at<double>(1) / w - to[i].y);
-        const cv::Point2d b = ToFraction(from[i], request.blue, request.blueFrame);
-        const cv::Point2d r = ToFraction(to[i], request.red, request.redFrame);
-        out.pairs.push_back({b.x, b.y, r.x, r.y, 1.0 - ratios[i], error});
+        if (cancel.load()) return out.failure = "cancelled", out;
+        // The robust map's derivative at the blue point, in working-copy pixels, then scaled.
+        const double x = from[i].x + 0.5, y = from[i].y + 0.5;
+        double u, v, ux, vx, uy, vy;
+        if (!apply(x, y, u, v) || !apply(x + 1, y, ux, vx) || !apply(x, y + 1, uy, vy)) continue;
+        SnapRequest snap;
+        snap.placed = bluePixels, snap.partner = redPixels;
+        snap.pointX = x * bs, snap.pointY = y * bs;
+        snap.partnerX = (to[i].x + 0.5) * rs, snap.partnerY = (to[i].y + 0.5) * rs;
+        const double a = (ux - u) * rs / bs, b = (uy - u) * rs / bs, c = (vx - v) * rs / bs, d = (vy - v) * rs / bs;
+        snap.placedToPartner = {a, b, snap.partnerX - a * snap.pointX - b * snap.pointY,
+                                c, d, snap.partnerY - c * snap.pointX - d * snap.pointY};
+        snap.searchRadius = 4, snap.maxSearchRadius = 8;
+        const SnapResult snapped = SnapPartner(snap);
+        kept.push_back({snap.pointX, snap.pointY, snapped.moved ? snapped.x : snap.partnerX,
+                        snapped.moved ? snapped.y : snap.partnerY, ratios[i], snapped.moved});
     }
-    if (static_cast<int>(out.pairs.size()) < FewestConsistent) {
-        out.failure = "no consistent transform: " + std::to_string(out.pairs.size()) + " of the " +
+    if (static_cast<int>(kept.size()) < FewestConsistent) {
+        out.failure = "no consistent transform: " + std::to_string(kept.size()) + " of the " +
                       std::to_string(out.matches) + " matches agree";
-        out.pairs.clear();
         return out;
+    }
+    // The set fitted again by least squares with the robust proxy's own model; each pair's
+    // distance from that fit is its predicted error.
+    std::vector<double> bx, by, rx, ry;
+    auto blueFraction = [&](double x, double y) {
+        const double s = originals ? 1 : request.blueFrame.width / request.blue.width;
+        return cv::Point2d(request.blueFrame.fractionX(x * s), request.blueFrame.fractionY(y * s));
+    };
+    auto redFraction = [&](double x, double y) {
+        const double s = originals ? 1 : request.redFrame.width / request.red.width;
+        return cv::Point2d(request.redFrame.fractionX(x * s), request.redFrame.fractionY(y * s));
+    };
+    for (const Kept& k : kept) {
+        const cv::Point2d b = blueFraction(k.bx, k.by), r = redFraction(k.rx, k.ry);
+        bx.push_back(b.x), by.push_back(b.y), rx.push_back(r.x), ry.push_back(r.y);
+    }
+    const geometry::ModelKind proxy = affine ? geometry::ModelKind::Affine : geometry::ModelKind::Projective;
+    const geometry::ModelFit fit = geometry::FitModel(proxy, {bx, by, rx, ry});
+    const double redEdge = std::max(request.redFrame.width, request.redFrame.height);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        double u = bx[i], v = by[i];
+        const double error = fit.mapping && fit.mapping->map(u, v, 0) ? std::hypot(u - rx[i], v - ry[i]) * redEdge : NAN;
+        out.pairs.push_back({bx[i], by[i], rx[i], ry[i], 1.0 - kept[i].ratio, error, kept[i].refined});
     }
     // Best first: the clearest matches, then the closest to the transform; ties by place, so that
     // the order too is the same every run.
     std::sort(out.pairs.begin(), out.pairs.end(), [](const Suggestion& a, const Suggestion& b) {
+        if (a.refined != b.refined) return a.refined;
         if (a.score != b.score) return a.score > b.score;
         if (a.error != b.error) return a.error < b.error;
         return std::tie(a.blueX, a.blueY) < std::tie(b.blueX, b.blueY);

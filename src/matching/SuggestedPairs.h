@@ -6,6 +6,7 @@
 #include "geometry/ImagePixels.h"
 #include "geometry/Mapping.h"
 #include "geometry/TransformModels.h"
+#include "matching/PartnerSnap.h"
 
 namespace matching {
 
@@ -27,12 +28,16 @@ struct SuggestionRequest {
     geometry::SharedMapping guide;
     double guideReach = 0.03;                      // canvas fractions around the prediction
     geometry::ModelKind model = geometry::ModelKind::Projective;  // which robust proxy filters
+    // The full images' grey levels, for refining each red point by correlation to a tenth of a
+    // pixel (their sizes are the frames'); none: refined on the working copies.
+    GreyReader blueOriginal, redOriginal;
 };
 
 struct Suggestion {
     double blueX, blueY, redX, redY;  // canvas fractions
     double score;                     // 0..1: how much better the match is than the next best
-    double error;                     // red working-copy pixels from the robust transform
+    double error;                     // red image pixels from the least-squares fit of them all
+    bool refined;                     // the red point moved onto its correlation peak
 };
 
 struct Suggestions {

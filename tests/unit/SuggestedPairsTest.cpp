@@ -8,8 +8,9 @@
 #include "geometry/ChosenModel.h"
 #include "matching/SuggestedPairs.h"
 
-// Suggested pairs: recovered from a textured image and a copy under a known map, the same on
-// every run, guided by a transform to more pairs, and honest when nothing matches.
+// Suggested pairs: recovered from a textured image and a copy under a known map to a fraction of
+// a pixel, the same on every run, guided by a transform to more pairs, and honest when nothing
+// matches.
 
 namespace {
 
@@ -103,9 +104,10 @@ TEST_F(SuggestedPairs, AreFoundOnTheTrueMapAndTheSameEveryRun) {
     const matching::Suggestions first = matching::SuggestPairs(request, cancel);
     ASSERT_TRUE(first.failure.empty()) << first.failure;
     EXPECT_GE(first.pairs.size(), 30u);
+    // Refined by correlation: a tenth of a pixel off on average (the features alone: 0.6).
     const auto [worst, mean] = offTheMap(first);
-    EXPECT_LT(mean, 1.0);
-    EXPECT_LT(worst, 3.0);
+    EXPECT_LT(mean, 0.2);
+    EXPECT_LT(worst, 0.7);
     const matching::Suggestions again = matching::SuggestPairs(request, cancel);
     ASSERT_EQ(again.pairs.size(), first.pairs.size());
     for (std::size_t k = 0; k < first.pairs.size(); ++k) {
@@ -130,7 +132,7 @@ TEST_F(SuggestedPairs, AGuideFindsAtLeastAsManyOnTheTrueMap) {
     const matching::Suggestions guided = matching::SuggestPairs(request, cancel);
     ASSERT_TRUE(guided.failure.empty()) << guided.failure;
     EXPECT_GE(guided.pairs.size(), plain.pairs.size());
-    EXPECT_LT(offTheMap(guided).first, 3.0);
+    EXPECT_LT(offTheMap(guided).first, 0.7);
 }
 
 TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
