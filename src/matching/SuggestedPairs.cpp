@@ -43,12 +43,19 @@ cv::Point2d ToFraction(const cv::Point2f& p, const GreyImage& copy, const geomet
 
 }  // namespace
 
-Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<bool>& cancel) {
+Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<bool>& cancel,
+                         const std::function<void(int)>& progress) {
+    auto report = [&progress](int percent) {
+        if (progress) progress(percent);
+    };
     Suggestions out;
+    report(0);
     const Features blue = Detect(request.blue);
     if (cancel.load()) return out.failure = "cancelled", out;
+    report(25);
     const Features red = Detect(request.red);
     if (cancel.load()) return out.failure = "cancelled", out;
+    report(50);
     out.blueFeatures = static_cast<int>(blue.points.size());
     out.redFeatures = static_cast<int>(red.points.size());
     if (out.blueFeatures < FewestFeatures || out.redFeatures < FewestFeatures) {
@@ -160,9 +167,11 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
         bool refined;
     };
     std::vector<Kept> kept;
+    report(70);
     for (std::size_t i = 0; i < from.size(); ++i) {
         if (!inlier[i]) continue;
         if (cancel.load()) return out.failure = "cancelled", out;
+        if (i % 64 == 0) report(70 + static_cast<int>(29 * i / from.size()));
         // The robust map's derivative at the blue point, in working-copy pixels, then scaled.
         const double x = from[i].x + 0.5, y = from[i].y + 0.5;
         double u, v, ux, vx, uy, vy;
@@ -215,6 +224,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
         if (a.error != b.error) return a.error < b.error;
         return std::tie(a.blueX, a.blueY) < std::tie(b.blueX, b.blueY);
     });
+    report(100);
     return out;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/BackgroundJob.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/Mapping.h"
 #include "geometry/TransformModels.h"
@@ -46,7 +48,21 @@ struct Suggestions {
     int blueFeatures = 0, redFeatures = 0, matches = 0;
 };
 
-// Runs to the end unless `cancel` is set (then returns nothing and says so).
-Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<bool>& cancel);
+// Runs to the end unless `cancel` is set (then returns nothing and says so); `progress` hears
+// 0..100 as it goes.
+Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<bool>& cancel,
+                         const std::function<void(int percent)>& progress = {});
+
+// Suggestions worked out on a thread of their own, one run at a time.
+class SuggestionJob : public framework::BackgroundJob<Suggestions> {
+public:
+    bool start(SuggestionRequest request, Progress progress, Done done) {
+        return BackgroundJob::start(
+            [request = std::move(request)](const Progress& report, const std::atomic<bool>& cancel) {
+                return SuggestPairs(request, cancel, report);
+            },
+            std::move(progress), std::move(done));
+    }
+};
 
 }  // namespace matching

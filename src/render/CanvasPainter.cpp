@@ -47,6 +47,24 @@ void PaintCanvas(framework::Graphics& g, const CanvasScene& scene) {
         DrawSegments(g, scene.lines[s], s, nullptr, style(s));
     }
     if (scene.arrows.shown) DrawResidualArrows(g, scene);
+    if (!scene.suggestedX.empty()) DrawSuggestions(g, scene);
+}
+
+void DrawSuggestions(framework::Graphics& g, const CanvasScene& scene) {
+    const double S = scene.canvasSize;
+    constexpr int Half = 4;
+    g.useOldRenderer = false;
+    for (std::size_t k = 0; k < scene.suggestedX.size(); ++k) {
+        const int x = ToPixel(scene.suggestedX[k] * S), y = ToPixel(scene.suggestedY[k] * S);
+        const bool selected = static_cast<int>(k) == scene.selectedSuggestion;
+        g.foreColor = framework::Color{0, 150, 160};  // teal: neither side's colour nor a pair's grey
+        g.penWidth = g.penHeight = selected ? 2 : 1;
+        g.drawRect(x - Half, y - Half, 2 * Half + 1, 2 * Half + 1);
+        if (selected) {
+            g.foreColor = framework::Color{0, 0, 0};
+            g.drawOval(x - Half - 4, y - Half - 4, 2 * Half + 9, 2 * Half + 9);
+        }
+    }
 }
 
 std::optional<QTransform> CanvasMapping(const geometry::Mapping& mapping, int from, int canvasSize) {

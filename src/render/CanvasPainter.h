@@ -56,6 +56,10 @@ struct CanvasScene {
     int selectedPair = -1;  // ringed on both canvases
     OverlayLook overlay;
     ResidualArrows arrows;
+    // Pairs the program suggests, not yet taken: this side's points (canvas fractions), drawn as
+    // hollow squares in a colour of their own; the selected one ringed.
+    std::span<const double> suggestedX, suggestedY;
+    int selectedSuggestion = -1;
 };
 
 // The other image mapped onto this canvas (over the background, under markers and lines).
@@ -76,6 +80,9 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene);
 // The area of the canvas that pair k's markers, its extra rings and connecting line cover, with the canvas's own
 // point of the pair at (ownX, ownY) in canvas fractions.
 QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY);
+
+// The suggested pairs' points on this canvas (over the markers).
+void DrawSuggestions(framework::Graphics& g, const CanvasScene& scene);
 
 // The two-pixel frame hugging each canvas from outside, in its side's colour.
 void DrawCanvasFrames(framework::Graphics& g, const std::array<QRect, 2>& canvases,

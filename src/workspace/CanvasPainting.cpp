@@ -43,6 +43,9 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     }
     scene.marks = components_->pairMarks;
     scene.selectedPair = components_->editing.selected();
+    scene.suggestedX = components_->suggestedX[side];
+    scene.suggestedY = components_->suggestedY[side];
+    scene.selectedSuggestion = components_->selectedSuggestion;
     const render::CanvasCompositor& other = components_->compositors[1 - side];
     components_->views.dress(scene, other.imageShown(), other.imageAt());
     return scene;

@@ -87,6 +87,7 @@ const std::vector<framework::MenuItemDefinition>& MenuBar1Items() {
         {"ToolsSeparator4", "-", "", "ToolsMenu", false},
         {"ToolsMagnifier", "Magnifier", "Cmd+Shift+M", "ToolsMenu", false},
         {"ToolsSnapPartner", "Snap Partner", "", "ToolsMenu", false},
+        {"ToolsSuggestPairs", "Suggest Pairs", "Cmd+Shift+P", "ToolsMenu", false},
         {"ToolsSeparator5", "-", "", "ToolsMenu", false},
         {"ToolsModelMenu", "Transform Model", "", "ToolsMenu", true},
         {"ToolsModelParameters", "Rotation, Scale and Skew (12 parameters)", "", "ToolsModelMenu", false},

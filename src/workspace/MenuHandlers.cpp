@@ -87,6 +87,7 @@ void WindowOverlay::AddMenuHandlers() {
         setView(render::CanvasViews::Arrows, !m.checked("ToolsShowResiduals"));
     });
     addModelHandlers();
+    m.setWindowHandler("ToolsSuggestPairs", [this] { suggestPairs(); });
     m.setWindowHandler("ToolsViewSettings", [this] { showViewWindow(); });
     m.setWindowHandler("ToolsMagnifier", [this] { showMagnifier(); });
     m.setWindowHandler("ToolsSnapPartner", [this, &m] {

@@ -10,6 +10,7 @@
 #include "fullres/ShownOriginals.h"
 #include "geometry/ChosenModel.h"
 #include "interaction/PairEditing.h"
+#include "matching/SuggestedPairs.h"
 #include "render/CanvasCompositor.h"
 #include "render/CanvasPainter.h"
 #include "render/CanvasViews.h"
@@ -19,6 +20,7 @@ class QWidget;
 namespace tools {
 class MagnifierWindow;
 class PairsWindow;
+class SuggestionsWindow;
 class ViewWindow;
 }
 
@@ -38,6 +40,10 @@ struct WindowComponents {
     fullres::ShownOriginals originals{render::OpenOriginalPixels};
     framework::Timer originalsTimer;  // looks for pixels read, to show them
     fullres::ExportJob exportJob;
+    matching::SuggestionJob suggestionJob;
+    std::vector<matching::Suggestion> suggestions;  // best first, not yet accepted or rejected
+    std::array<std::vector<double>, 2> suggestedX, suggestedY;  // their points per side, for the canvases
+    int selectedSuggestion = -1;
     fullres::ExportResult lastExport;
 
     struct Hovered {
@@ -58,4 +64,5 @@ struct WindowComponents {
     tools::MagnifierWindow* magnifier = nullptr;
     tools::PairsWindow* pairsWindow = nullptr;
     tools::ViewWindow* viewWindow = nullptr;
+    tools::SuggestionsWindow* suggestionsWindow = nullptr;
 };

@@ -155,6 +155,11 @@ public:
     // A pair's point moved to image pixels (x, y) of its side; `final` ends a step and fits.
     void movePointToPixel(int side, int pair, double x, double y, bool final);
     void updateMagnifier();
+    // Tools › Suggest Pairs: worked out aside; accepted ones become pairs (one undo step each time).
+    void suggestPairs();
+    void waitForSuggestions();
+    void acceptSuggestions(std::vector<int> rows);
+    void rejectSuggestions(std::vector<int> rows);
     // Tools › Transform Model: none is the twelve parameters; another model is fitted at once.
     void chooseModel(std::optional<geometry::ModelKind> kind);
     WindowComponents& components();  // the session, pair editing, pictures, pixels, tool windows
@@ -195,6 +200,8 @@ private:
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
     void addModelHandlers();
+    void showSuggestions(const QString& failure);  // the list and the canvases' markers
+    void removeSuggestions(std::vector<int> rows);
     void askSplineSmoothing();  // the spline's smoothing factor, asked for
     void showModelChoice();  // the menu's radio item and the fields, greyed while a model maps
     void fitChosenModel();   // the chosen model fitted to the pairs in use, the canvases redrawn

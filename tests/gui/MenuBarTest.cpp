@@ -20,7 +20,7 @@ TEST(MenuBar, HasItsMenusWithTheirItemsInOrder) {
     for (QAction* a : menus[4]->menu()->actions()) tools << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(tools, (QStringList{"Pairs", "-", "Undo Pair Change", "Redo Pair Change", "-", "Precise Fit", "-",
                                   "Overlay", "Difference", "Show Residuals", "Overlay and Residual Settings…", "-", "Magnifier",
-                                  "Snap Partner", "-", "Transform Model"}));
+                                  "Snap Partner", "Suggest Pairs", "-", "Transform Model"}));
 
     QStringList models;
     for (QAction* a : menus[4]->menu()->actions().last()->menu()->actions()) models << (a->isSeparator() ? "-" : a->text());

@@ -1,0 +1,186 @@
+#include <QCoreApplication>
+#include <QImage>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "framework/Platform.h"
+#include "fullres/OriginalPixels.h"
+#include "tools/SuggestionsWindow.h"
+#include "workspace/ShownGeometry.h"
+#include "workspace/WindowComponents.h"
+#include "workspace/WindowOverlay.h"
+
+// Tools › Suggest Pairs: pairs proposed by matching the two images, worked out on a thread of
+// their own, listed in their tool window and drawn on the canvases until accepted or rejected.
+
+namespace {
+
+constexpr int WorkingPixels = 1'000'000;  // the copies features are found on: about a megapixel
+
+// An image's grey levels at about a megapixel (never enlarged).
+matching::GreyImage WorkingCopy(const QImage& image) {
+    const double scale = std::min(1.0, std::sqrt(double(WorkingPixels) / (double(image.width()) * image.height())));
+    const QImage grey = image.scaled(std::max(1, int(std::lround(image.width() * scale))),
+                                     std::max(1, int(std::lround(image.height() * scale))), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_Grayscale8);
+    matching::GreyImage copy{grey.width(), grey.height(), {}};
+    copy.pixels.resize(std::size_t(copy.width) * copy.height);
+    for (int y = 0; y < copy.height; ++y)
+        std::copy_n(grey.constScanLine(y), copy.width, copy.pixels.begin() + std::ptrdiff_t(y) * copy.width);
+    return copy;
+}
+
+}  // namespace
+
+void WindowOverlay::suggestPairs() {
+    WindowComponents& c = *components_;
+    const render::KeptImage* blue = ShownImage(*this, 0);
+    const render::KeptImage* red = ShownImage(*this, 1);
+    if (!blue || !red) {
+        framework::Platform().messageBox(QStringLiteral("Suggest Pairs needs an image on both sides."));
+        return;
+    }
+    if (c.suggestionJob.busy()) return;  // one run at a time
+    if (!c.suggestionsWindow) {
+        c.suggestionsWindow = new tools::SuggestionsWindow(this);
+        tools::SuggestionsWindow* w = c.suggestionsWindow;
+        w->onCancel = [this] { components_->suggestionJob.cancel(); };
+        w->onAccept = [this](std::vector<int> rows) { acceptSuggestions(std::move(rows)); };
+        w->onReject = [this](std::vector<int> rows) { rejectSuggestions(std::move(rows)); };
+        w->onAcceptAll = [this] {
+            std::vector<int> all(components_->suggestions.size());
+            for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+            acceptSuggestions(std::move(all));
+        };
+        w->onRejectAll = [this] {
+            std::vector<int> all(components_->suggestions.size());
+            for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+            rejectSuggestions(std::move(all));
+        };
+        w->onKeep = [this](int count) {
+            std::vector<int> beyond;
+            for (int k = count; k < static_cast<int>(components_->suggestions.size()); ++k) beyond.push_back(k);
+            if (!beyond.empty()) rejectSuggestions(std::move(beyond));
+        };
+        w->onSelected = [this](int row) {
+            components_->selectedSuggestion = row;
+            CVbr[0]->refresh();
+            CVbr[1]->refresh();
+        };
+    }
+    c.suggestionsWindow->show();
+    c.suggestionsWindow->raise();
+    c.suggestionsWindow->showWorking(0);
+
+    matching::SuggestionRequest request;
+    request.blue = WorkingCopy(blue->picture.image());
+    request.red = WorkingCopy(red->picture.image());
+    const auto frames = ShownFrames(*this);
+    request.blueFrame = frames[0], request.redFrame = frames[1];
+    // Guided by the transform once three used pairs fix it; filtered by the chosen model's proxy.
+    if (Points.usedCount() >= 3) request.guide = transform();
+    if (c.model.kind) request.model = *c.model.kind;
+    else request.model = geometry::ModelKind::Affine;  // the twelve parameters are an affine map
+    // Refined on the original pixels where they have been read.
+    std::array<std::shared_ptr<fullres::OriginalPixels>, 2> originals{originalPixels(0), originalPixels(1)};
+    if (originals[0] && originals[1] && originals[0]->ready() && originals[1]->ready()) {
+        auto reader = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
+            return matching::GreyReader([pixels](int left, int top, int width, int height, float* out) {
+                pixels->grey(QRect(left, top, width, height), out);
+            });
+        };
+        request.blueOriginal = reader(originals[0]);
+        request.redOriginal = reader(originals[1]);
+    }
+    const auto onProgress = [this](int percent) {
+        QMetaObject::invokeMethod(this, [this, percent] {
+            if (components_->suggestionsWindow) components_->suggestionsWindow->showWorking(percent);
+        });
+    };
+    const auto onDone = [this](const matching::Suggestions& found) {
+        QMetaObject::invokeMethod(this, [this, found] {
+            components_->suggestionJob.collect();
+            components_->suggestions = found.pairs;
+            components_->selectedSuggestion = -1;
+            showSuggestions(found.failure.empty() ? QString() : QString::fromStdString(found.failure));
+        });
+    };
+    c.suggestionJob.start(std::move(request), onProgress, onDone);
+}
+
+void WindowOverlay::waitForSuggestions() {
+    while (components_->suggestionJob.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+}
+
+void WindowOverlay::showSuggestions(const QString& failure) {
+    WindowComponents& c = *components_;
+    for (int side = 0; side < 2; ++side) {
+        c.suggestedX[side].clear();
+        c.suggestedY[side].clear();
+    }
+    const auto frames = ShownFrames(*this);
+    std::vector<tools::SuggestionRow> rows;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const matching::Suggestion& s : c.suggestions) {
+        c.suggestedX[0].push_back(s.blueX), c.suggestedY[0].push_back(s.blueY);
+        c.suggestedX[1].push_back(s.redX), c.suggestedY[1].push_back(s.redY);
+        rows.push_back({frames[0].valid() ? frames[0].pixelX(s.blueX) : none,
+                        frames[0].valid() ? frames[0].pixelY(s.blueY) : none,
+                        frames[1].valid() ? frames[1].pixelX(s.redX) : none,
+                        frames[1].valid() ? frames[1].pixelY(s.redY) : none, s.score, s.error});
+    }
+    if (c.suggestionsWindow) {
+        const int count = static_cast<int>(c.suggestions.size());
+        const QString status = !failure.isEmpty()
+                                   ? (failure == "cancelled" ? QStringLiteral("Cancelled.")
+                                                             : QStringLiteral("No consistent pairs found: %1.").arg(failure))
+                               : count == 0 ? QStringLiteral("No suggestions left.")
+                                            : QStringLiteral("%1 suggested, best first.")
+                                                  .arg(count == 1 ? QStringLiteral("1 pair") : QStringLiteral("%1 pairs").arg(count));
+        c.suggestionsWindow->showRows(rows, status);
+    }
+    CVbr[0]->refresh();
+    CVbr[1]->refresh();
+}
+
+void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
+    WindowComponents& c = *components_;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::array<std::vector<double>, 2> x = Points.PointBRx, y = Points.PointBRy;
+    std::vector<interaction::PairState> states = Points.states;
+    states.resize(x[0].size());
+    int added = 0;
+    for (int row : rows) {
+        if (row < 0 || row >= static_cast<int>(c.suggestions.size())) continue;
+        const matching::Suggestion& s = c.suggestions[row];
+        x[0].push_back(s.blueX), y[0].push_back(s.blueY), x[1].push_back(s.redX), y[1].push_back(s.redY);
+        states.push_back({});
+        ++added;
+    }
+    if (added == 0) return;
+    Points.assign(x, y, std::move(states));
+    Tools.pointTool.forgetHover();
+    removeSuggestions(rows);
+    // As after a release: the fit, the canvases, the table, one undo step.
+    afterPairEdit();
+}
+
+void WindowOverlay::rejectSuggestions(std::vector<int> rows) {
+    removeSuggestions(std::move(rows));
+}
+
+void WindowOverlay::removeSuggestions(std::vector<int> rows) {
+    WindowComponents& c = *components_;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+        if (row >= 0 && row < static_cast<int>(c.suggestions.size())) c.suggestions.erase(c.suggestions.begin() + row);
+    c.selectedSuggestion = -1;
+    showSuggestions(QString());
+}
