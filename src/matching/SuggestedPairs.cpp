@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <optional>
 
 namespace matching {
 
@@ -50,10 +53,10 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     };
     Suggestions out;
     report(0);
+    // The two images' features side by side, one on a thread of its own.
+    std::future<Features> redFeatures = std::async(std::launch::async, Detect, std::cref(request.red));
     const Features blue = Detect(request.blue);
-    if (cancel.load()) return out.failure = "cancelled", out;
-    report(25);
-    const Features red = Detect(request.red);
+    const Features red = redFeatures.get();
     if (cancel.load()) return out.failure = "cancelled", out;
     report(50);
     out.blueFeatures = static_cast<int>(blue.points.size());
@@ -139,8 +142,12 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     // Each kept pair's red point refined by correlation where the images' pixels are, through the
     // robust map's local affine part (working-copy pixels scaled to the readers' pixels).
     const bool originals = request.blueOriginal && request.redOriginal;
-    const double bs = originals ? request.blueFrame.width / request.blue.width : 1;
-    const double rs = originals ? request.redFrame.width / request.red.width : 1;
+    // Readers' pixels per working-copy pixel, along each axis (a copy's rounded sizes make them
+    // differ by a little, which is pixels on a large image).
+    const double bsx = originals ? request.blueFrame.width / request.blue.width : 1;
+    const double bsy = originals ? request.blueFrame.height / request.blue.height : 1;
+    const double rsx = originals ? request.redFrame.width / request.red.width : 1;
+    const double rsy = originals ? request.redFrame.height / request.red.height : 1;
     auto reader = [](const GreyImage& image) -> GreyReader {
         return [&image](int left, int top, int width, int height, float* out) {
             for (int j = 0; j < height; ++j)
@@ -166,28 +173,56 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
         float ratio;
         bool refined;
     };
-    std::vector<Kept> kept;
-    report(70);
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        if (!inlier[i]) continue;
-        if (cancel.load()) return out.failure = "cancelled", out;
-        if (i % 64 == 0) report(70 + static_cast<int>(29 * i / from.size()));
-        // The robust map's derivative at the blue point, in working-copy pixels, then scaled.
-        const double x = from[i].x + 0.5, y = from[i].y + 0.5;
+    // Each inlier refined from where the robust map puts it (which averages out the features'
+    // own scatter), searched within two working-copy pixels of it; half of them on a second thread.
+    auto refine = [&](std::size_t i) -> std::optional<Kept> {
+        // The robust map and its derivative at the blue point, in working-copy pixels (the
+        // features' own: centres at whole numbers), then corner-based and scaled.
         double u, v, ux, vx, uy, vy;
-        if (!apply(x, y, u, v) || !apply(x + 1, y, ux, vx) || !apply(x, y + 1, uy, vy)) continue;
+        if (!apply(from[i].x, from[i].y, u, v) || !apply(from[i].x + 1, from[i].y, ux, vx) ||
+            !apply(from[i].x, from[i].y + 1, uy, vy))
+            return std::nullopt;
+        const double x = from[i].x + 0.5, y = from[i].y + 0.5;
+        ux += 0.5, vx += 0.5, uy += 0.5, vy += 0.5, u += 0.5, v += 0.5;
         SnapRequest snap;
         snap.placed = bluePixels, snap.partner = redPixels;
-        snap.pointX = x * bs, snap.pointY = y * bs;
-        snap.partnerX = (to[i].x + 0.5) * rs, snap.partnerY = (to[i].y + 0.5) * rs;
-        const double a = (ux - u) * rs / bs, b = (uy - u) * rs / bs, c = (vx - v) * rs / bs, d = (vy - v) * rs / bs;
+        snap.pointX = x * bsx, snap.pointY = y * bsy;
+        snap.partnerX = u * rsx, snap.partnerY = v * rsy;
+        const double a = (ux - u) * rsx / bsx, b = (uy - u) * rsx / bsy, c = (vx - v) * rsy / bsx,
+                     d = (vy - v) * rsy / bsy;
         snap.placedToPartner = {a, b, snap.partnerX - a * snap.pointX - b * snap.pointY,
                                 c, d, snap.partnerY - c * snap.pointX - d * snap.pointY};
-        snap.searchRadius = 4, snap.maxSearchRadius = 8;
+        // The patch covers what a working-copy patch covers, as far as 32 pixels each way: on a
+        // large image a small patch sees a stretch of one edge and slides along it.
+        const double scale = std::max(rsx, rsy);
+        snap.patchRadius = std::clamp(static_cast<int>(std::lround(12 * scale)), 12, 32);
+        snap.searchRadius = static_cast<int>(std::ceil(2 * scale)) + 2;
+        snap.maxSearchRadius = 2 * snap.searchRadius;
         const SnapResult snapped = SnapPartner(snap);
-        kept.push_back({snap.pointX, snap.pointY, snapped.moved ? snapped.x : snap.partnerX,
-                        snapped.moved ? snapped.y : snap.partnerY, ratios[i], snapped.moved});
-    }
+        if (!snapped.moved) return std::nullopt;  // not matched to a fraction of a pixel: not offered
+        // A peak more than a working-copy pixel and a half from the robust map's place is another
+        // spot than the feature matched.
+        if (std::hypot((snapped.x - snap.partnerX) / rsx, (snapped.y - snap.partnerY) / rsy) > 1.5) return std::nullopt;
+        return Kept{snap.pointX, snap.pointY, snapped.x, snapped.y, ratios[i], true};
+    };
+    std::vector<std::size_t> inliers;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (inlier[i]) inliers.push_back(i);
+    report(70);
+    auto refineRange = [&](std::size_t begin, std::size_t end, bool reports) {
+        std::vector<Kept> part;
+        for (std::size_t k = begin; k < end && !cancel.load(); ++k) {
+            if (reports && k % 32 == 0) report(70 + static_cast<int>(29 * (k - begin) / std::max<std::size_t>(1, end - begin)));
+            if (const std::optional<Kept> done = refine(inliers[k])) part.push_back(*done);
+        }
+        return part;
+    };
+    const std::size_t half = inliers.size() / 2;
+    std::future<std::vector<Kept>> second = std::async(std::launch::async, refineRange, half, inliers.size(), false);
+    std::vector<Kept> kept = refineRange(0, half, true);
+    const std::vector<Kept> rest = second.get();
+    kept.insert(kept.end(), rest.begin(), rest.end());
+    if (cancel.load()) return out.failure = "cancelled", out;
     if (static_cast<int>(kept.size()) < FewestConsistent) {
         out.failure = "no consistent transform: " + std::to_string(kept.size()) + " of the " +
                       std::to_string(out.matches) + " matches agree";
@@ -196,13 +231,16 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     // The set fitted again by least squares with the robust proxy's own model; each pair's
     // distance from that fit is its predicted error.
     std::vector<double> bx, by, rx, ry;
+    // Readers' pixels to canvas fractions of the full images.
     auto blueFraction = [&](double x, double y) {
-        const double s = originals ? 1 : request.blueFrame.width / request.blue.width;
-        return cv::Point2d(request.blueFrame.fractionX(x * s), request.blueFrame.fractionY(y * s));
+        const double sx = originals ? 1 : request.blueFrame.width / request.blue.width;
+        const double sy = originals ? 1 : request.blueFrame.height / request.blue.height;
+        return cv::Point2d(request.blueFrame.fractionX(x * sx), request.blueFrame.fractionY(y * sy));
     };
     auto redFraction = [&](double x, double y) {
-        const double s = originals ? 1 : request.redFrame.width / request.red.width;
-        return cv::Point2d(request.redFrame.fractionX(x * s), request.redFrame.fractionY(y * s));
+        const double sx = originals ? 1 : request.redFrame.width / request.red.width;
+        const double sy = originals ? 1 : request.redFrame.height / request.red.height;
+        return cv::Point2d(request.redFrame.fractionX(x * sx), request.redFrame.fractionY(y * sy));
     };
     for (const Kept& k : kept) {
         const cv::Point2d b = blueFraction(k.bx, k.by), r = redFraction(k.rx, k.ry);
@@ -211,9 +249,14 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     const geometry::ModelKind proxy = affine ? geometry::ModelKind::Affine : geometry::ModelKind::Projective;
     const geometry::ModelFit fit = geometry::FitModel(proxy, {bx, by, rx, ry});
     const double redEdge = std::max(request.redFrame.width, request.redFrame.height);
+    // A pair farther than this from the fit of all (red image pixels, and working-copy pixels
+    // scaled) is one the refinement took astray: not offered.
+    const double farthest = originals ? 2.0 : std::max(2.0, 2 * request.redFrame.width / request.red.width);
     for (std::size_t i = 0; i < kept.size(); ++i) {
         double u = bx[i], v = by[i];
-        const double error = fit.mapping && fit.mapping->map(u, v, 0) ? std::hypot(u - rx[i], v - ry[i]) * redEdge : NAN;
+        if (!fit.mapping || !fit.mapping->map(u, v, 0)) continue;
+        const double error = std::hypot(u - rx[i], v - ry[i]) * redEdge;
+        if (error > farthest) continue;
         out.pairs.push_back({bx[i], by[i], rx[i], ry[i], 1.0 - kept[i].ratio, error, kept[i].refined});
     }
     // Best first: the clearest matches, then the closest to the transform; ties by place, so that

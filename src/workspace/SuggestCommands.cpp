@@ -10,31 +10,13 @@
 #include "fullres/OriginalPixels.h"
 #include "tools/SuggestionsWindow.h"
 #include "workspace/ShownGeometry.h"
+#include "workspace/WorkingCopy.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
 // Tools › Suggest Pairs: pairs proposed by matching the two images, worked out on a thread of
 // their own, listed in their tool window and drawn on the canvases until accepted or rejected.
 
-namespace {
-
-constexpr int WorkingPixels = 1'000'000;  // the copies features are found on: about a megapixel
-
-// An image's grey levels at about a megapixel (never enlarged).
-matching::GreyImage WorkingCopy(const QImage& image) {
-    const double scale = std::min(1.0, std::sqrt(double(WorkingPixels) / (double(image.width()) * image.height())));
-    const QImage grey = image.scaled(std::max(1, int(std::lround(image.width() * scale))),
-                                     std::max(1, int(std::lround(image.height() * scale))), Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_Grayscale8);
-    matching::GreyImage copy{grey.width(), grey.height(), {}};
-    copy.pixels.resize(std::size_t(copy.width) * copy.height);
-    for (int y = 0; y < copy.height; ++y)
-        std::copy_n(grey.constScanLine(y), copy.width, copy.pixels.begin() + std::ptrdiff_t(y) * copy.width);
-    return copy;
-}
-
-}  // namespace
 
 void WindowOverlay::suggestPairs() {
     WindowComponents& c = *components_;

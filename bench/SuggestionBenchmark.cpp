@@ -1,0 +1,202 @@
+// Suggested pairs: end to end on a photograph and a projective copy at display size, beside a
+// full-size SIFT + brute-force + MAGSAC baseline on the same images in the same run; and on two
+// 24-megapixel images with the refinement on their original pixels. The photograph is
+// TESSARO_BENCH_PHOTO when set (a real one), else a synthetic texture. Counters: pairs found,
+// their mean and worst distance from the true map (red image pixels), the share within 3 px,
+// and for the large pair the peak memory above what the process held before.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTransform>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "BenchSupport.h"
+#include "fullres/OriginalPixels.h"
+#include "matching/SuggestedPairs.h"
+#include "workspace/WorkingCopy.h"
+
+namespace {
+
+double ResidentMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024;
+    return 0;
+}
+
+// Discs and squares of many greys.
+QImage Texture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> grey(0, 255), x(0, width), y(0, height);
+    std::uniform_int_distribution<int> r(std::max(3, width / 200), std::max(14, width / 60));
+    for (int k = 0; k < width * height / (width / 5 * 9); ++k) {
+        p.setBrush(QColor(grey(random), grey(random), grey(random)));
+        const int cx = x(random), cy = y(random), radius = r(random);
+        if (k % 2) p.drawEllipse(QPoint(cx, cy), radius, radius);
+        else p.drawRect(cx - radius, cy - radius, 2 * radius, 2 * radius);
+    }
+    return image;
+}
+
+// A plane seen from elsewhere: the corners moved by up to a twelfth of the width.
+QTransform Seen(const QImage& image) {
+    const double w = image.width(), h = image.height(), m = w / 12;
+    QTransform t;
+    QTransform::quadToQuad(QPolygonF({{0, 0}, {w, 0}, {w, h}, {0, h}}),
+                           QPolygonF({{m, m * 0.6}, {w - m * 0.5, m * 0.1}, {w - m * 0.2, h - m * 0.1}, {m * 0.3, h - m * 0.8}}), t);
+    return t;
+}
+
+QImage Warped(const QImage& image, const QTransform& t) {
+    QImage red(image.size(), QImage::Format_RGB32);
+    red.fill(Qt::white);
+    QPainter p(&red);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(t);
+    p.drawImage(0, 0, image);
+    return red;
+}
+
+struct Pair {
+    QImage blue;
+    QTransform seen;
+    QImage red;
+    explicit Pair(QImage photo) : blue(std::move(photo)), seen(Seen(blue)), red(Warped(blue, seen)) {}
+};
+
+// Display size: the photograph (or texture) at 1024 pixels across.
+Pair& DisplayPair() {
+    static Pair pair([] {
+        QImage photo = qEnvironmentVariableIsSet("TESSARO_BENCH_PHOTO") ? QImage(qEnvironmentVariable("TESSARO_BENCH_PHOTO"))
+                                                                         : Texture(1024, 683);
+        return photo.width() > 1024 ? photo.scaledToWidth(1024, Qt::SmoothTransformation) : photo;
+    }());
+    return pair;
+}
+
+void Score(benchmark::State& state, const std::vector<std::pair<QPointF, QPointF>>& pairs, const QTransform& seen) {
+    double sum = 0, worst = 0;
+    int near = 0;
+    for (const auto& [b, r] : pairs) {
+        const QPointF truth = seen.map(b);
+        const double e = std::hypot(truth.x() - r.x(), truth.y() - r.y());
+        sum += e, worst = std::max(worst, e), near += e <= 3;
+    }
+    state.counters["pairs"] = double(pairs.size());
+    state.counters["mean_px"] = pairs.empty() ? NAN : sum / pairs.size();
+    state.counters["worst_px"] = worst;
+    state.counters["within_3px"] = pairs.empty() ? NAN : double(near) / pairs.size();
+}
+
+std::vector<std::pair<QPointF, QPointF>> InPixels(const matching::Suggestions& s, const QImage& blue, const QImage& red) {
+    const geometry::ImageFrame b{double(blue.width()), double(blue.height())}, r{double(red.width()), double(red.height())};
+    std::vector<std::pair<QPointF, QPointF>> out;
+    for (const matching::Suggestion& p : s.pairs)
+        out.push_back({QPointF(b.pixelX(p.blueX), b.pixelY(p.blueY)), QPointF(r.pixelX(p.redX), r.pixelY(p.redY))});
+    return out;
+}
+
+void SuggestAtDisplaySize(benchmark::State& state) {
+    const Pair& pair = DisplayPair();
+    std::atomic<bool> cancel{false};
+    matching::Suggestions found;
+    for (auto _ : state) {
+        matching::SuggestionRequest request;
+        request.blue = WorkingCopy(pair.blue);
+        request.red = WorkingCopy(pair.red);
+        request.blueFrame = {double(pair.blue.width()), double(pair.blue.height())};
+        request.redFrame = {double(pair.red.width()), double(pair.red.height())};
+        found = matching::SuggestPairs(request, cancel);
+    }
+    Score(state, InPixels(found, pair.blue, pair.red), pair.seen);
+}
+BENCHMARK(SuggestAtDisplaySize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: SIFT on the images as they are, brute-force matches with the ratio test, MAGSAC.
+void SiftMagsacBaseline(benchmark::State& state) {
+    const Pair& pair = DisplayPair();
+    std::vector<std::pair<QPointF, QPointF>> kept;
+    auto grey = [](const QImage& image) {
+        const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+        return cv::Mat(g.height(), g.width(), CV_8UC1, const_cast<uchar*>(g.constBits()), g.bytesPerLine()).clone();
+    };
+    const cv::Mat blue = grey(pair.blue), red = grey(pair.red);
+    for (auto _ : state) {
+        cv::Ptr<cv::SIFT> sift = cv::SIFT::create();
+        std::vector<cv::KeyPoint> kb, kr;
+        cv::Mat db, dr;
+        sift->detectAndCompute(blue, cv::noArray(), kb, db);
+        sift->detectAndCompute(red, cv::noArray(), kr, dr);
+        std::vector<std::vector<cv::DMatch>> knn;
+        cv::BFMatcher(cv::NORM_L2).knnMatch(db, dr, knn, 2);
+        std::vector<cv::Point2f> from, to;
+        for (const auto& m : knn)
+            if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance)
+                from.push_back(kb[m[0].queryIdx].pt), to.push_back(kr[m[0].trainIdx].pt);
+        std::vector<unsigned char> inlier;
+        cv::UsacParams usac;
+        usac.threshold = 2;
+        cv::findHomography(from, to, inlier, usac);
+        kept.clear();
+        for (std::size_t i = 0; i < inlier.size(); ++i)
+            if (inlier[i])
+                kept.push_back({QPointF(from[i].x + 0.5, from[i].y + 0.5), QPointF(to[i].x + 0.5, to[i].y + 0.5)});
+    }
+    Score(state, kept, pair.seen);
+}
+BENCHMARK(SiftMagsacBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two 24-megapixel images: working copies of a megapixel, refinement on the original pixels.
+void SuggestOn24Megapixels(benchmark::State& state) {
+    QTemporaryDir dir;
+    Pair pair(Texture(bench::PhotoWidth, bench::PhotoHeight));
+    pair.blue.save(dir.filePath("blue.png"));
+    pair.red.save(dir.filePath("red.png"));
+    QString error;
+    const auto blue = fullres::OriginalPixels::Open(dir.filePath("blue.png"), {}, error);
+    const auto red = fullres::OriginalPixels::Open(dir.filePath("red.png"), {}, error);
+    if (!blue || !red || !blue->prepare() || !red->prepare()) return state.SkipWithError(qPrintable(error));
+    // What the window shows: reduced copies, as the images are kept on screen.
+    const QImage blueShown = pair.blue.scaledToWidth(2048, Qt::SmoothTransformation);
+    const QImage redShown = pair.red.scaledToWidth(2048, Qt::SmoothTransformation);
+    const QTransform seen = pair.seen;
+    pair.blue = QImage(), pair.red = QImage();
+    auto reader = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
+        return matching::GreyReader([pixels](int l, int t, int w, int h, float* out) { pixels->grey(QRect(l, t, w, h), out); });
+    };
+    std::atomic<bool> cancel{false};
+    matching::Suggestions found;
+    const double before = ResidentMB("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    for (auto _ : state) {
+        matching::SuggestionRequest request;
+        request.blue = WorkingCopy(blueShown);
+        request.red = WorkingCopy(redShown);
+        request.blueFrame = request.redFrame = {double(bench::PhotoWidth), double(bench::PhotoHeight)};
+        request.blueOriginal = reader(blue);
+        request.redOriginal = reader(red);
+        found = matching::SuggestPairs(request, cancel);
+    }
+    state.counters["above_before_MB"] = ResidentMB("VmHWM:") - before;
+    const QImage frame(bench::PhotoWidth, bench::PhotoHeight, QImage::Format_Mono);
+    Score(state, InPixels(found, frame, frame), seen);
+}
+BENCHMARK(SuggestOn24Megapixels)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }
