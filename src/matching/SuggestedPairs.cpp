@@ -15,6 +15,7 @@ namespace matching {
 namespace {
 
 constexpr int FewestFeatures = 8;
+constexpr std::size_t EnoughFeatures = 300;
 constexpr int FewestConsistent = 6;
 constexpr double RatioTest = 0.8;        // best distance below this share of the second best
 constexpr double InlierPixels = 2.0;     // the robust transform's reach, working-copy pixels
@@ -32,9 +33,14 @@ struct Features {
 Features Detect(const GreyImage& image) {
     Features f;
     if (image.width < 16 || image.height < 16) return f;
-    // AKAZE: its scale space and binary descriptors are the same on every run and machine.
-    cv::Ptr<cv::AKAZE> akaze = cv::AKAZE::create();
-    akaze->detectAndCompute(View(image), cv::noArray(), f.points, f.descriptors);
+    // AKAZE: its scale space and binary descriptors are the same on every run and machine. Soft
+    // images (a smooth photograph, a scan) give few features at its usual threshold: looked for
+    // again at a tenth of it.
+    for (float threshold : {0.001f, 0.0001f}) {
+        cv::Ptr<cv::AKAZE> akaze = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, threshold);
+        akaze->detectAndCompute(View(image), cv::noArray(), f.points, f.descriptors);
+        if (f.points.size() >= EnoughFeatures) break;
+    }
     return f;
 }
 

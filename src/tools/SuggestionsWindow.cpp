@@ -62,16 +62,16 @@ SuggestionsWindow::SuggestionsWindow(QWidget* parent) : QWidget(parent, Qt::Tool
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(keep_);
     buttons->addStretch(1);
-    buttons->addWidget(button(QStringLiteral("Accept"), [this] {
+    buttons->addWidget(button(QStringLiteral("&Accept"), [this] {
         if (onAccept) onAccept(selectedRows());
     }));
-    buttons->addWidget(button(QStringLiteral("Reject"), [this] {
+    buttons->addWidget(button(QStringLiteral("&Reject"), [this] {
         if (onReject) onReject(selectedRows());
     }));
-    buttons->addWidget(button(QStringLiteral("Accept All"), [this] {
+    buttons->addWidget(button(QStringLiteral("Accept A&ll"), [this] {
         if (onAcceptAll) onAcceptAll();
     }));
-    buttons->addWidget(button(QStringLiteral("Reject All"), [this] {
+    buttons->addWidget(button(QStringLiteral("Re&ject All"), [this] {
         if (onRejectAll) onRejectAll();
     }));
 
