@@ -132,19 +132,52 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     usac.threshold = InlierPixels;
     usac.confidence = 0.999;
     usac.maxIterations = 5000;
+    auto estimate = [&](const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b,
+                        std::vector<unsigned char>& mask) {
+        try {
+            return affine ? cv::estimateAffine2D(a, b, mask, usac) : cv::findHomography(a, b, mask, usac);
+        } catch (const cv::Exception&) {
+            return cv::Mat();
+        }
+    };
     std::vector<unsigned char> inlier;
-    cv::Mat map;
-    try {
-        map = affine ? cv::estimateAffine2D(from, to, inlier, usac) : cv::findHomography(from, to, inlier, usac);
-    } catch (const cv::Exception&) {
-        map = cv::Mat();
-    }
+    const cv::Mat map = estimate(from, to, inlier);
     if (map.empty()) {
         out.failure = "no consistent transform among the " + std::to_string(out.matches) + " matches";
         return out;
     }
-    cv::Mat h = cv::Mat::eye(3, 3, CV_64F);
-    map.rowRange(0, map.rows).copyTo(h.rowRange(0, map.rows));
+    cv::Mat h = cv::Mat::eye(3, 3, CV_64F);  // the affine map's 2 x 3 as a 3 x 3 too
+    map.copyTo(h.rowRange(0, map.rows));
+    // The matches the transform leaves out, looked at again: when a second transform accounts for
+    // a good share of them, no single 2-D transform relates the images (a scene that is not flat,
+    // seen from two places), and a set chosen to fit one part of it would mislead.
+    std::vector<cv::Point2f> restFrom, restTo;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (!inlier[i]) restFrom.push_back(from[i]), restTo.push_back(to[i]);
+    constexpr double SecondShare = 0.25;
+    if (restFrom.size() >= 20 && double(restFrom.size()) >= SecondShare * from.size()) {
+        std::vector<unsigned char> second;
+        const cv::Mat other = estimate(restFrom, restTo, second);
+        // Only a transform that puts its pairs well apart from where the first puts them is
+        // another: matches just beyond the first's reach (features placed less exactly) are not.
+        std::vector<double> apart;
+        for (std::size_t i = 0; i < second.size(); ++i) {
+            if (!second[i]) continue;
+            const cv::Mat q = h * (cv::Mat_<double>(3, 1) << restFrom[i].x, restFrom[i].y, 1);
+            apart.push_back(std::hypot(q.at<double>(0) / q.at<double>(2) - restTo[i].x,
+                                       q.at<double>(1) / q.at<double>(2) - restTo[i].y));
+        }
+        std::nth_element(apart.begin(), apart.begin() + apart.size() / 2, apart.end());
+        const bool different = !apart.empty() && apart[apart.size() / 2] > 4 * InlierPixels;
+        const std::size_t agreeing = apart.size();
+        if (!other.empty() && different && agreeing >= 20 && double(agreeing) >= SecondShare * from.size()) {
+            out.failure = "the matches split between two transforms (" + std::to_string(agreeing) + " of the " +
+                          std::to_string(from.size()) +
+                          " follow another than the rest): no single 2-D transform relates the images, as when "
+                          "the scene is not flat";
+            return out;
+        }
+    }
     // Each kept pair's red point refined by correlation where the images' pixels are, through the
     // robust map's local affine part (working-copy pixels scaled to the readers' pixels).
     const bool originals = request.blueOriginal && request.redOriginal;
@@ -265,6 +298,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
         if (error > farthest) continue;
         out.pairs.push_back({bx[i], by[i], rx[i], ry[i], 1.0 - kept[i].ratio, error, kept[i].refined});
     }
+
     // Best first: the clearest matches, then the closest to the transform; ties by place, so that
     // the order too is the same every run.
     std::sort(out.pairs.begin(), out.pairs.end(), [](const Suggestion& a, const Suggestion& b) {

@@ -136,6 +136,15 @@ TEST_F(SuggestedPairs, AGuideFindsAtLeastAsManyOnTheTrueMap) {
 }
 
 TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
+    // Two planes: the left half of the red image seen as before, the right half another way.
+    matching::GreyImage folded = request.red;
+    const matching::GreyImage other = Warped(request.blue, 800, 600, [](double& x, double& y) {
+        const double u = 0.93 * x + 0.09 * y - 25, v = -0.07 * x + 0.96 * y + 30;
+        x = u, y = v;
+    });
+    for (int y = 0; y < 600; ++y)
+        std::copy_n(other.pixels.begin() + std::ptrdiff_t(y) * 800 + 400, 400,
+                    folded.pixels.begin() + std::ptrdiff_t(y) * 800 + 400);
     struct Case {
         const char* name;
         matching::GreyImage red;
@@ -143,6 +152,7 @@ TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
     } cases[] = {
         {"a blank image", {800, 600, std::vector<unsigned char>(800 * 600, 200)}, "too few features"},
         {"an unrelated image", Texture(800, 600, 99), "no consistent transform"},
+        {"a scene of two planes", folded, "no single 2-D transform relates the images"},
     };
     for (Case& c : cases) {
         request.red = c.red;
