@@ -126,10 +126,15 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     if (cancel.load()) return out.failure = "cancelled", out;
 
     // The robust filter, with a fixed seed.
+    // The robust estimate is the model's own for the affine and projective models; a smooth warp
+    // (polynomial, spline) departs from any projective map by a few pixels over the image, so a
+    // projective map with a wider reach stands in for it, and the least-squares refit below is
+    // the model's own.
     const bool affine = request.model <= geometry::ModelKind::Affine;
+    const bool warp = request.model > geometry::ModelKind::Projective;
     cv::UsacParams usac;
     usac.randomGeneratorState = FixedSeed;
-    usac.threshold = InlierPixels;
+    usac.threshold = warp ? 4 * InlierPixels : InlierPixels;
     usac.confidence = 0.999;
     usac.maxIterations = 5000;
     auto estimate = [&](const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b,
@@ -168,7 +173,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
                                        q.at<double>(1) / q.at<double>(2) - restTo[i].y));
         }
         std::nth_element(apart.begin(), apart.begin() + apart.size() / 2, apart.end());
-        const bool different = !apart.empty() && apart[apart.size() / 2] > 4 * InlierPixels;
+        const bool different = !apart.empty() && apart[apart.size() / 2] > 4 * usac.threshold;
         const std::size_t agreeing = apart.size();
         if (!other.empty() && different && agreeing >= 20 && double(agreeing) >= SecondShare * from.size()) {
             out.failure = "the matches split between two transforms (" + std::to_string(agreeing) + " of the " +
@@ -267,7 +272,8 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
                       std::to_string(out.matches) + " matches agree";
         return out;
     }
-    // The set fitted again by least squares with the robust proxy's own model; each pair's
+    // The set fitted again by least squares with the model (the spline, which passes through
+    // every pair, checked by a third-order polynomial); each pair's
     // distance from that fit is its predicted error.
     std::vector<double> bx, by, rx, ry;
     // Readers' pixels to canvas fractions of the full images.
@@ -285,8 +291,11 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
         const cv::Point2d b = blueFraction(k.bx, k.by), r = redFraction(k.rx, k.ry);
         bx.push_back(b.x), by.push_back(b.y), rx.push_back(r.x), ry.push_back(r.y);
     }
-    const geometry::ModelKind proxy = affine ? geometry::ModelKind::Affine : geometry::ModelKind::Projective;
-    const geometry::ModelFit fit = geometry::FitModel(proxy, {bx, by, rx, ry});
+    const geometry::ModelKind check = affine ? geometry::ModelKind::Affine
+                                      : request.model == geometry::ModelKind::ThinPlateSpline ? geometry::ModelKind::Polynomial3
+                                      : warp ? request.model
+                                             : geometry::ModelKind::Projective;
+    const geometry::ModelFit fit = geometry::FitModel(check, {bx, by, rx, ry});
     const double redEdge = std::max(request.redFrame.width, request.redFrame.height);
     // A pair farther than this from the fit of all (red image pixels, and working-copy pixels
     // scaled) is one the refinement took astray: not offered.

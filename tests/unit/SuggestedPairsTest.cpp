@@ -116,6 +116,55 @@ TEST_F(SuggestedPairs, AreFoundOnTheTrueMapAndTheSameEveryRun) {
     }
 }
 
+TEST_F(SuggestedPairs, EachModelsMapIsRecoveredFilteredByItsOwnProxy) {
+    // A warp is filtered by a projective map with a wider reach, whose local part also maps the
+    // compared patches: a little less exact than for the maps it is.
+    struct Case {
+        const char* name;
+        geometry::ModelKind model;
+        Map seen, unseen;  // blue pixels to red, and back
+        double mean, worst;  // red pixels
+    } cases[] = {
+        {"similarity", geometry::ModelKind::Similarity,
+         [](double& x, double& y) {
+             const double c = 1.05 * std::cos(0.1), s = 1.05 * std::sin(0.1), u = c * x - s * y + 40, v = s * x + c * y - 30;
+             x = u, y = v;
+         },
+         [](double& x, double& y) {
+             const double c = std::cos(0.1) / 1.05, s = std::sin(0.1) / 1.05, px = x - 40, py = y + 30;
+             x = c * px + s * py, y = -s * px + c * py;
+         },
+         0.2, 0.7},
+        {"polynomial", geometry::ModelKind::Polynomial2,
+         [](double& x, double& y) { x = x + 18 * (x / 800) * (x / 800) - 6, y = y + 14 * (x / 800) * (y / 600) + 4; },
+         [](double& x, double& y) {
+             double bx = x, by = y;  // a few fixed-point steps invert the gentle warp
+             for (int k = 0; k < 20; ++k) {
+                 bx = x - (18 * (bx / 800) * (bx / 800) - 6);
+                 by = y - (14 * (bx / 800) * (by / 600) + 4);
+             }
+             x = bx, y = by;
+         },
+         0.3, 1.0},
+    };
+    for (const Case& c : cases) {
+        request.red = Warped(request.blue, 800, 600, c.unseen);
+        request.model = c.model;
+        const matching::Suggestions s = matching::SuggestPairs(request, cancel);
+        ASSERT_TRUE(s.failure.empty()) << c.name << ": " << s.failure;
+        EXPECT_GE(s.pairs.size(), 30u) << c.name;
+        double worst = 0, sum = 0;
+        for (const matching::Suggestion& p : s.pairs) {
+            double x = request.blueFrame.pixelX(p.blueX), y = request.blueFrame.pixelY(p.blueY);
+            c.seen(x, y);
+            const double e = std::hypot(x - request.redFrame.pixelX(p.redX), y - request.redFrame.pixelY(p.redY));
+            worst = std::max(worst, e), sum += e;
+        }
+        EXPECT_LT(sum / s.pairs.size(), c.mean) << c.name;
+        EXPECT_LT(worst, c.worst) << c.name;
+    }
+}
+
 TEST_F(SuggestedPairs, AGuideFindsAtLeastAsManyOnTheTrueMap) {
     const matching::Suggestions plain = matching::SuggestPairs(request, cancel);
     // The guide: a projective map fitted to four pairs on the true map.
