@@ -7,8 +7,7 @@ set -u
 tessaro=$1 out=$2
 rm -rf "$out" && mkdir -p "$out"
 source "$(dirname "$0")/session.sh"
-export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_STATE_HOME="$out/state"
-mkdir -p "$HOME"
+private_home
 
 /usr/bin/convert -size 300x200 -seed 5 plasma:steelblue-khaki "$out/blue.png" || fail "no blue image"
 /usr/bin/convert "$out/blue.png" -rotate 15 +repage -gravity center -crop 300x200+0+0 +repage "$out/red.png" ||

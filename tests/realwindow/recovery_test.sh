@@ -7,8 +7,7 @@ set -u
 tessaro=$1 out=$2
 rm -rf "$out" && mkdir -p "$out"
 source "$(dirname "$0")/session.sh"
-export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_STATE_HOME="$out/state"
-mkdir -p "$HOME"
+private_home
 state="$XDG_STATE_HOME/tessaro"
 
 /usr/bin/convert -size 200x200 -seed 9 plasma:olive-white "$out/blue.png" || fail "no image"

@@ -9,6 +9,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 export XDG_STATE_HOME="$out/state"
 rm -rf "$XDG_STATE_HOME"  # nothing left by an earlier run of the test
 
+# private_home: a home, configuration and state folder of the test's own, under $out.
+private_home() {
+    export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_STATE_HOME="$out/state"
+    mkdir -p "$HOME"
+}
+
 started=()
 trap 'kill "${started[@]}" 2>/dev/null' EXIT
 

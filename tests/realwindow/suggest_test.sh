@@ -8,8 +8,7 @@ set -u
 tessaro=$1 out=$2
 rm -rf "$out" && mkdir -p "$out"
 source "$(dirname "$0")/session.sh"
-export HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_STATE_HOME="$out/state"
-mkdir -p "$HOME"
+private_home
 
 /usr/bin/convert -size 400x300 -seed 7 plasma:steelblue-khaki -blur 0x1 "$out/blue.png" || fail "no blue image"
 /usr/bin/convert "$out/blue.png" -virtual-pixel white \
