@@ -10,20 +10,22 @@
 
 namespace geometry {
 
+// A fitted model in force: the model fitted (the one chosen, or the richest its pairs determine
+// below it) and the pairs it was fitted to, from which its map is made again bit for bit.
+struct ModelInForce {
+    ModelKind kind = ModelKind::Offset;
+    std::array<std::vector<double>, 4> pairs;  // blue x, blue y, red x, red y
+    SharedMapping mapping;
+    AlignmentPairs view() const { return {pairs[0], pairs[1], pairs[2], pairs[3]}; }
+};
+
 // The transform model the user chose, and the fit of it in force. None chosen: the twelve
 // parameters are the transform, as they always were.
 struct ChosenModel {
     std::optional<ModelKind> kind;  // none: the twelve parameters
     double smoothing = 0;           // the spline's factor
 
-    // The fit in force: the model fitted (the one chosen, or the richest its pairs determine below
-    // it) and the pairs it was fitted to, from which its map is made again bit for bit.
-    struct Fit {
-        ModelKind kind = ModelKind::Offset;
-        std::array<std::vector<double>, 4> pairs;  // blue x, blue y, red x, red y
-        SharedMapping mapping;
-        AlignmentPairs view() const { return {pairs[0], pairs[1], pairs[2], pairs[3]}; }
-    };
+    using Fit = ModelInForce;
     std::optional<Fit> fit;  // none until a fit of the chosen model succeeds
 
     // The transform the chosen model gives; null where the twelve parameters map.
