@@ -228,9 +228,7 @@ void SnapPartnerOnAPhotograph(benchmark::State& state) {
     const double cornersY[4] = {0, c * placed->width(), d * placed->height(), c * placed->width() + d * placed->height()};
     const double left = std::floor(*std::min_element(cornersX, cornersX + 4)), top = std::floor(*std::min_element(cornersY, cornersY + 4));
     const std::array<double, 6> map{a, b, 0.5 - 0.5 * (a + b) - left, c, d, 0.5 - 0.5 * (c + d) - top};
-    auto grey = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
-        return [pixels](int x, int y, int w, int h, float* out) { pixels->grey(QRect(x, y, w, h), out); };
-    };
+    const auto grey = fullres::OriginalPixels::GreyReader;
     std::vector<double> errors;
     int tried = 0;
     std::mt19937 random(5);

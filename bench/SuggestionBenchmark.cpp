@@ -175,9 +175,6 @@ void SuggestOn24Megapixels(benchmark::State& state) {
     const QImage redShown = pair.red.scaledToWidth(2048, Qt::SmoothTransformation);
     const QTransform seen = pair.seen;
     pair.blue = QImage(), pair.red = QImage();
-    auto reader = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
-        return matching::GreyReader([pixels](int l, int t, int w, int h, float* out) { pixels->grey(QRect(l, t, w, h), out); });
-    };
     std::atomic<bool> cancel{false};
     matching::Suggestions found;
     const double before = ResidentMB("VmRSS:");
@@ -187,8 +184,8 @@ void SuggestOn24Megapixels(benchmark::State& state) {
         request.blue = WorkingCopy(blueShown);
         request.red = WorkingCopy(redShown);
         request.blueFrame = request.redFrame = {double(bench::PhotoWidth), double(bench::PhotoHeight)};
-        request.blueOriginal = reader(blue);
-        request.redOriginal = reader(red);
+        request.blueOriginal = fullres::OriginalPixels::GreyReader(blue);
+        request.redOriginal = fullres::OriginalPixels::GreyReader(red);
         found = matching::SuggestPairs(request, cancel);
     }
     state.counters["above_before_MB"] = ResidentMB("VmHWM:") - before;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "document/FileHash.h"
+#include "document/JsonReader.h"
 #include "geometry/ImagePixels.h"
 #include "interaction/LineStore.h"
 
@@ -129,85 +130,7 @@ QByteArray EncodeAlignment(const Alignment& a, const QString& filePath) {
 
 namespace {
 
-// Reads the members of the file, stopping at the first that is wrong and saying where it is.
-class Reader {
-public:
-    QString error;
-
-    bool fail(const QString& where, const QString& what) {
-        if (error.isEmpty()) error = where.isEmpty() ? what : QStringLiteral("%1 %2").arg(where, what);
-        return false;
-    }
-
-    // A member that must be there.
-    bool require(const QJsonObject& object, const QString& key, const QString& where, QJsonValue& out) {
-        const auto it = object.find(key);
-        if (it == object.end()) return fail(QString(), QStringLiteral("“%1” is missing").arg(Join(where, key)));
-        out = *it;
-        return true;
-    }
-
-    bool object(const QJsonValue& v, const QString& where, QJsonObject& out) {
-        if (!v.isObject()) return fail(Quoted(where), "is not an object");
-        out = v.toObject();
-        return true;
-    }
-    bool array(const QJsonValue& v, const QString& where, QJsonArray& out) {
-        if (!v.isArray()) return fail(Quoted(where), "is not a list");
-        out = v.toArray();
-        return true;
-    }
-    bool number(const QJsonValue& v, const QString& where, double& out) {
-        if (!v.isDouble()) return fail(Quoted(where), "is not a number");
-        out = v.toDouble();
-        if (!std::isfinite(out)) return fail(Quoted(where), "is not a finite number");
-        return true;
-    }
-    bool integer(const QJsonValue& v, const QString& where, int low, int high, int& out) {
-        double d = 0;
-        if (!number(v, where, d)) return false;
-        if (d != std::floor(d) || d < low || d > high)
-            return fail(Quoted(where), QStringLiteral("is %1; a whole number from %2 to %3 is expected")
-                                           .arg(d, 0, 'g', 17).arg(low).arg(high));
-        out = static_cast<int>(d);
-        return true;
-    }
-    bool boolean(const QJsonValue& v, const QString& where, bool& out) {
-        if (!v.isBool()) return fail(Quoted(where), "is not true or false");
-        out = v.toBool();
-        return true;
-    }
-    bool string(const QJsonValue& v, const QString& where, QString& out) {
-        if (!v.isString()) return fail(Quoted(where), "is not a text");
-        out = v.toString();
-        return true;
-    }
-    // A list of exactly `n` finite numbers. `where` names it, and is only called on a failure:
-    // a file holds a hundred thousand of these lists.
-    template <typename Where>
-    bool numbersAt(const QJsonValue& v, Where where, int n, double* out) {
-        if (!v.isArray()) return fail(Quoted(where()), "is not a list");
-        const QJsonArray list = v.toArray();
-        if (list.size() != n) return fail(Quoted(where()), QStringLiteral("holds %1 values, not %2").arg(list.size()).arg(n));
-        for (int i = 0; i < n; ++i) {
-            const QJsonValue item = list[i];
-            out[i] = item.toDouble();
-            if (!item.isDouble() || !std::isfinite(out[i]))
-                return number(item, QStringLiteral("%1[%2]").arg(where()).arg(i), out[i]);
-        }
-        return true;
-    }
-    bool numbers(const QJsonValue& v, const QString& where, int n, double* out) {
-        return numbersAt(v, [&] { return where; }, n, out);
-    }
-
-    static QString Join(const QString& where, const QString& key) {
-        return where.isEmpty() ? key : where + "." + key;
-    }
-    static QString Quoted(const QString& where) { return QStringLiteral("“%1”").arg(where); }
-};
-
-bool ReadImages(Reader& r, const QJsonObject& root, Alignment& a) {
+bool ReadImages(JsonReader& r, const QJsonObject& root, Alignment& a) {
     QJsonValue value;
     QJsonObject images;
     if (!r.require(root, "images", "", value) || !r.object(value, "images", images)) return false;
@@ -235,7 +158,7 @@ bool ReadImages(Reader& r, const QJsonObject& root, Alignment& a) {
                 image.sha256 = image.sha256.toLower();
                 static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{64})?$"));
                 if (!hex.match(image.sha256).hasMatch())
-                    return r.fail(Reader::Quoted(at + ".sha256"), "is not a SHA-256 (64 hexadecimal digits)");
+                    return r.fail(JsonReader::Quoted(at + ".sha256"), "is not a SHA-256 (64 hexadecimal digits)");
             }
             if (file.contains("quarterTurnsClockwise") &&
                 !r.integer(file["quarterTurnsClockwise"], at + ".quarterTurnsClockwise", 0, 3, image.orientation.quarterTurns))
@@ -253,7 +176,7 @@ bool ReadImages(Reader& r, const QJsonObject& root, Alignment& a) {
     return true;
 }
 
-bool ReadPairs(Reader& r, const QJsonObject& root, Alignment& a) {
+bool ReadPairs(JsonReader& r, const QJsonObject& root, Alignment& a) {
     QJsonValue value;
     int count = 0;
     if (!r.require(root, "pairCount", "", value) || !r.integer(value, "pairCount", 0, INT_MAX, count)) return false;
@@ -285,7 +208,7 @@ bool ReadPairs(Reader& r, const QJsonObject& root, Alignment& a) {
         if (pair.contains("placedByProgram")) {
             const QString placed = pair["placedByProgram"].toString();
             flags.placedSide = placed == "blue" ? 0 : placed == "red" ? 1 : -2;
-            if (flags.placedSide == -2) return r.fail(Reader::Quoted(at() + ".placedByProgram"), "is not \"blue\" or \"red\"");
+            if (flags.placedSide == -2) return r.fail(JsonReader::Quoted(at() + ".placedByProgram"), "is not \"blue\" or \"red\"");
         }
         if (flags != PairFlags{}) {
             a.pairFlags.resize(count);
@@ -295,7 +218,7 @@ bool ReadPairs(Reader& r, const QJsonObject& root, Alignment& a) {
     return true;
 }
 
-bool ReadLines(Reader& r, const QJsonObject& root, Alignment& a) {
+bool ReadLines(JsonReader& r, const QJsonObject& root, Alignment& a) {
     QJsonValue value;
     QJsonObject lines;
     if (!r.require(root, "lines", "", value) || !r.object(value, "lines", lines)) return false;
@@ -305,7 +228,7 @@ bool ReadLines(Reader& r, const QJsonObject& root, Alignment& a) {
         QJsonArray segments;
         if (!r.require(lines, SideNames[side], "lines", value) || !r.array(value, where, segments)) return false;
         if (segments.size() > MaxSegments)
-            return r.fail(Reader::Quoted(where), QStringLiteral("holds %1 segments; a side holds at most %2")
+            return r.fail(JsonReader::Quoted(where), QStringLiteral("holds %1 segments; a side holds at most %2")
                                                      .arg(segments.size()).arg(MaxSegments));
         a.lines[side].resize(segments.size());
         for (qsizetype i = 0; i < segments.size(); ++i) {
@@ -313,13 +236,13 @@ bool ReadLines(Reader& r, const QJsonObject& root, Alignment& a) {
             geometry::Segment& s = a.lines[side][i];
             if (!r.numbersAt(segments[i], at, 5, s.data())) return false;
             if (s[geometry::StrokeStart] != 0.0 && s[geometry::StrokeStart] != 1.0)
-                return r.fail(Reader::Quoted(at()), "does not end in 0 or 1 (continues or begins a stroke)");
+                return r.fail(JsonReader::Quoted(at()), "does not end in 0 or 1 (continues or begins a stroke)");
         }
     }
     return true;
 }
 
-bool ReadSettings(Reader& r, const QJsonObject& root, Alignment& a) {
+bool ReadSettings(JsonReader& r, const QJsonObject& root, Alignment& a) {
     QJsonValue value;
     if (!r.require(root, "parameters", "", value) || !r.numbers(value, "parameters", 12, a.parameters.data()))
         return false;
@@ -350,18 +273,18 @@ bool ReadSettings(Reader& r, const QJsonObject& root, Alignment& a) {
     return true;
 }
 
-bool ReadModelKind(Reader& r, const QJsonObject& object, const QString& where, geometry::ModelKind& kind) {
+bool ReadModelKind(JsonReader& r, const QJsonObject& object, const QString& where, geometry::ModelKind& kind) {
     QJsonValue value;
     QString key;
     if (!r.require(object, "model", where, value) || !r.string(value, where + ".model", key)) return false;
     const auto known = geometry::ModelOfKey(key.toStdString());
-    if (!known) return r.fail(Reader::Quoted(where + ".model"), QStringLiteral("is “%1”, not a transform model this "
+    if (!known) return r.fail(JsonReader::Quoted(where + ".model"), QStringLiteral("is “%1”, not a transform model this "
                                                                                 "Tessaro knows").arg(key));
     kind = *known;
     return true;
 }
 
-bool ReadModel(Reader& r, const QJsonObject& root, Alignment& a) {
+bool ReadModel(JsonReader& r, const QJsonObject& root, Alignment& a) {
     if (!root.contains("transformModel")) return true;  // the twelve parameters
     QJsonObject model;
     if (!r.object(root["transformModel"], "transformModel", model)) return false;
@@ -423,7 +346,7 @@ DecodedAlignment DecodeAlignment(const QByteArray& text) {
     const QJsonObject root = json.object();
     if (!json.isObject() || root.value("format").toString() != FormatName)
         return {std::nullopt, "it is not an alignment file"};
-    Reader r;
+    JsonReader r;
     int version = 0;
     if (!r.integer(root.value("version"), "version", 1, INT_MAX, version)) return {std::nullopt, r.error};
     if (version > FormatVersion)

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,12 @@ public:
     QImage region(const QRect& area);
     // The same as grey levels (Rec. 601 luma, 0 to 255), row after row into `out`, for matching.
     void grey(const QRect& area, float* out);
+    // That as the reader the matching takes (left, top, width, height, out), holding the pixels.
+    static std::function<void(int, int, int, int, float*)> GreyReader(std::shared_ptr<OriginalPixels> pixels) {
+        return [pixels = std::move(pixels)](int left, int top, int width, int height, float* out) {
+            pixels->grey(QRect(left, top, width, height), out);
+        };
+    }
 
 private:
     OriginalPixels() = default;

@@ -25,7 +25,10 @@ void WindowOverlay::showParameters(const geometry::ParameterVector& parameters) 
         EF[i]->setText(QString::fromStdString(framework::Format(EFvalue[i], "0.0")));
     }
     OKtoActOnEFchanges = true;
+    transformShown();
+}
 
+void WindowOverlay::transformShown() {
     DrawBackground(0);
     DrawBackground(1);
     CVbr[0]->refresh();

@@ -20,10 +20,7 @@ matching::PairImages SnapImages(WindowOverlay& window) {
     matching::PairImages images{ShownFrames(window), {}, window.CanvasSize};
     images.pixels = [&window](int side) {
         const std::shared_ptr<fullres::OriginalPixels> pixels = window.originalPixels(side);
-        if (!pixels) return matching::GreyReader();
-        return matching::GreyReader([pixels](int left, int top, int width, int height, float* out) {
-            pixels->grey(QRect(left, top, width, height), out);
-        });
+        return pixels ? fullres::OriginalPixels::GreyReader(pixels) : matching::GreyReader();
     };
     return images;
 }

@@ -65,11 +65,7 @@ void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
         // The twelve parameters map again, as their fields have kept them.
         ST[12]->setText("");
         ST[12]->setToolTip("");
-        for (int side = 0; side < 2; ++side) {
-            DrawBackground(side);
-            CVbr[side]->refresh();
-        }
-        noteChange();
+        transformShown();
     }
     refreshPairsWindow();
     updateMagnifier();
@@ -102,9 +98,5 @@ void WindowOverlay::fitChosenModel() {
         ST[12]->setText(QString::fromUtf8(chosen));
     }
     ST[12]->setToolTip(ST[12]->text());
-    for (int side = 0; side < 2; ++side) {
-        DrawBackground(side);
-        CVbr[side]->refresh();
-    }
-    noteChange();
+    transformShown();
 }

@@ -18,6 +18,15 @@
 // their own, listed in their tool window and drawn on the canvases until accepted or rejected.
 
 
+namespace {
+// Rows `first` to `end` - 1 of the list.
+std::vector<int> RowsFrom(std::size_t first, std::size_t end) {
+    std::vector<int> rows;
+    for (std::size_t k = first; k < end; ++k) rows.push_back(static_cast<int>(k));
+    return rows;
+}
+}  // namespace
+
 void WindowOverlay::suggestPairs() {
     WindowComponents& c = *components_;
     const render::KeptImage* blue = ShownImage(*this, 0);
@@ -33,21 +42,9 @@ void WindowOverlay::suggestPairs() {
         w->onCancel = [this] { components_->suggestionJob.cancel(); };
         w->onAccept = [this](std::vector<int> rows) { acceptSuggestions(std::move(rows)); };
         w->onReject = [this](std::vector<int> rows) { rejectSuggestions(std::move(rows)); };
-        w->onAcceptAll = [this] {
-            std::vector<int> all(components_->suggestions.size());
-            for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
-            acceptSuggestions(std::move(all));
-        };
-        w->onRejectAll = [this] {
-            std::vector<int> all(components_->suggestions.size());
-            for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
-            rejectSuggestions(std::move(all));
-        };
-        w->onKeep = [this](int count) {
-            std::vector<int> beyond;
-            for (int k = count; k < static_cast<int>(components_->suggestions.size()); ++k) beyond.push_back(k);
-            if (!beyond.empty()) rejectSuggestions(std::move(beyond));
-        };
+        w->onAcceptAll = [this] { acceptSuggestions(RowsFrom(0, components_->suggestions.size())); };
+        w->onRejectAll = [this] { rejectSuggestions(RowsFrom(0, components_->suggestions.size())); };
+        w->onKeep = [this](int count) { rejectSuggestions(RowsFrom(count, components_->suggestions.size())); };
         w->onSelected = [this](int row) {
             components_->selectedSuggestion = row;
             CVbr[0]->refresh();
@@ -70,13 +67,8 @@ void WindowOverlay::suggestPairs() {
     // Refined on the original pixels where they have been read.
     std::array<std::shared_ptr<fullres::OriginalPixels>, 2> originals{originalPixels(0), originalPixels(1)};
     if (originals[0] && originals[1] && originals[0]->ready() && originals[1]->ready()) {
-        auto reader = [](std::shared_ptr<fullres::OriginalPixels> pixels) {
-            return matching::GreyReader([pixels](int left, int top, int width, int height, float* out) {
-                pixels->grey(QRect(left, top, width, height), out);
-            });
-        };
-        request.blueOriginal = reader(originals[0]);
-        request.redOriginal = reader(originals[1]);
+        request.blueOriginal = fullres::OriginalPixels::GreyReader(originals[0]);
+        request.redOriginal = fullres::OriginalPixels::GreyReader(originals[1]);
     }
     const auto onProgress = [this](int percent) {
         QMetaObject::invokeMethod(this, [this, percent] {
@@ -148,16 +140,12 @@ void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
     if (added == 0) return;
     Points.assign(x, y, std::move(states));
     Tools.pointTool.forgetHover();
-    removeSuggestions(rows);
+    rejectSuggestions(rows);  // off the list: they are pairs now
     // As after a release: the fit, the canvases, the table, one undo step.
     afterPairEdit();
 }
 
 void WindowOverlay::rejectSuggestions(std::vector<int> rows) {
-    removeSuggestions(std::move(rows));
-}
-
-void WindowOverlay::removeSuggestions(std::vector<int> rows) {
     WindowComponents& c = *components_;
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -159,7 +159,7 @@ public:
     void suggestPairs();
     void waitForSuggestions();
     void acceptSuggestions(std::vector<int> rows);
-    void rejectSuggestions(std::vector<int> rows);
+    void rejectSuggestions(std::vector<int> rows);  // taken off the list
     // Tools › Transform Model: none is the twelve parameters; another model is fitted at once.
     void chooseModel(std::optional<geometry::ModelKind> kind);
     WindowComponents& components();  // the session, pair editing, pictures, pixels, tool windows
@@ -201,12 +201,12 @@ private:
     void refreshPairsWindow();
     void addModelHandlers();
     void showSuggestions(const QString& failure);  // the list and the canvases' markers
-    void removeSuggestions(std::vector<int> rows);
     void askSplineSmoothing();  // the spline's smoothing factor, asked for
     void showModelChoice();  // the menu's radio item and the fields, greyed while a model maps
     void fitChosenModel();   // the chosen model fitted to the pairs in use, the canvases redrawn
     // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn by it.
     void showParameters(const geometry::ParameterVector& parameters);
+    void transformShown();  // both canvases redrawn through a new transform, the change noted
     std::unique_ptr<WindowComponents> components_;
     framework::PaintedPanel* content_ = nullptr;
     std::unique_ptr<framework::MenuBar> menuBar_;
