@@ -28,10 +28,3 @@ void WindowOverlay::showParameters(const geometry::ParameterVector& parameters) 
     transformShown();
 }
 
-void WindowOverlay::transformShown() {
-    DrawBackground(0);
-    DrawBackground(1);
-    CVbr[0]->refresh();
-    CVbr[1]->refresh();
-    noteChange();
-}

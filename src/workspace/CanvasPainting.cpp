@@ -77,3 +77,11 @@ void WindowOverlay::DrawBackground(int side) {
     components_->compositors[side].composeBackground(CVbackground[side], side, hasImages, shown, CanvasSize, canvasRatio(), *transform(),
                                          keepCanvasPictures);
 }
+
+void WindowOverlay::transformShown() {
+    DrawBackground(0);
+    DrawBackground(1);
+    CVbr[0]->refresh();
+    CVbr[1]->refresh();
+    noteChange();
+}
