@@ -8,15 +8,10 @@
 #include "geometry/ImagePixels.h"
 #include "geometry/Mapping.h"
 #include "geometry/TransformModels.h"
+#include "matching/GreyImage.h"
 #include "matching/PartnerSnap.h"
 
 namespace matching {
-
-// A grey image in memory: width x height levels (0..255), row after row.
-struct GreyImage {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-};
 
 // Pairs proposed by matching features of the two images: detected on working copies of about a
 // megapixel (full-size detection costs seconds and gigabytes), matched both ways with a ratio
@@ -39,7 +34,7 @@ struct Suggestion {
     double blueX, blueY, redX, redY;  // canvas fractions
     double score;                     // 0..1: how much better the match is than the next best
     double error;                     // red image pixels from the least-squares fit of them all
-    bool refined;                     // the red point moved onto its correlation peak
+                                      // (a spline's: from the spline through all the others)
 };
 
 struct Suggestions {

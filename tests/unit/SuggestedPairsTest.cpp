@@ -54,41 +54,56 @@ matching::GreyImage Warped(const matching::GreyImage& source, int width, int hei
     return out;
 }
 
-// A plane seen at an angle, and its inverse (image pixels of 800 x 600 images).
-constexpr double H[9] = {0.95, 0.06, 20, -0.04, 1.02, 12, 0.00012, -0.00008, 1};
+// The map undone by Newton's method (these gentle maps: to 1e-9 px in a few steps).
+Map Inverse(Map forward) {
+    return [forward](double& u, double& v) {
+        double x = u, y = v;
+        for (int k = 0; k < 6; ++k) {
+            double fx = x, fy = y, ax = x + 1e-6, ay = y, bx = x, by = y + 1e-6;
+            forward(fx, fy), forward(ax, ay), forward(bx, by);
+            const double a = (ax - fx) / 1e-6, b = (bx - fx) / 1e-6, c = (ay - fy) / 1e-6, d = (by - fy) / 1e-6;
+            const double det = a * d - b * c, rx = fx - u, ry = fy - v;
+            x -= (d * rx - b * ry) / det, y -= (-c * rx + a * ry) / det;
+        }
+        u = x, v = y;
+    };
+}
+
+// A plane seen at an angle (image pixels of 800 x 600 images).
 void Seen(double& x, double& y) {
+    constexpr double H[9] = {0.95, 0.06, 20, -0.04, 1.02, 12, 0.00012, -0.00008, 1};
     const double w = H[6] * x + H[7] * y + H[8];
     const double u = (H[0] * x + H[1] * y + H[2]) / w, v = (H[3] * x + H[4] * y + H[5]) / w;
     x = u, y = v;
 }
-void Unseen(double& u, double& v) {
-    // Solved by Newton's method: plenty for a test.
-    double x = u, y = v;
-    for (int k = 0; k < 30; ++k) {
-        double fx = x, fy = y;
-        Seen(fx, fy);
-        double ax = x + 1e-6, ay = y, bx = x, by = y + 1e-6;
-        Seen(ax, ay), Seen(bx, by);
-        const double a = (ax - fx) / 1e-6, b = (bx - fx) / 1e-6, c = (ay - fy) / 1e-6, d = (by - fy) / 1e-6;
-        const double det = a * d - b * c, rx = fx - u, ry = fy - v;
-        x -= (d * rx - b * ry) / det, y -= (-c * rx + a * ry) / det;
+
+// Four pairs on the map, in canvas fractions of 800 x 600 images: what a user places by hand.
+geometry::SharedMapping GuideOnTheMap(const Map& seen) {
+    const geometry::ImageFrame frame{800, 600};
+    std::vector<double> bx, by, rx, ry;
+    for (auto [x, y] : {std::pair{100.0, 100.0}, {700.0, 120.0}, {650.0, 520.0}, {120.0, 480.0}}) {
+        double u = x, v = y;
+        seen(u, v);
+        bx.push_back(frame.fractionX(x)), by.push_back(frame.fractionY(y));
+        rx.push_back(frame.fractionX(u)), ry.push_back(frame.fractionY(v));
     }
-    u = x, v = y;
+    geometry::ChosenModel model{geometry::ModelKind::Projective, 0, std::nullopt};
+    return geometry::Refit(model, {bx, by, rx, ry}).empty() ? model.mapping() : nullptr;
 }
 
 class SuggestedPairs : public testing::Test {
 protected:
     void SetUp() override {
         request.blue = Texture(800, 600, 5);
-        request.red = Warped(request.blue, 800, 600, Unseen);
+        request.red = Warped(request.blue, 800, 600, Inverse(Seen));
         request.blueFrame = request.redFrame = {800, 600};
     }
     // The worst and mean distance, in red image pixels, of the suggestions from the true map.
-    std::pair<double, double> offTheMap(const matching::Suggestions& s) const {
+    std::pair<double, double> offTheMap(const matching::Suggestions& s, const Map& seen = Seen) const {
         double worst = 0, sum = 0;
         for (const matching::Suggestion& p : s.pairs) {
             double x = request.blueFrame.pixelX(p.blueX), y = request.blueFrame.pixelY(p.blueY);
-            Seen(x, y);
+            seen(x, y);
             const double e = std::hypot(x - request.redFrame.pixelX(p.redX), y - request.redFrame.pixelY(p.redY));
             worst = std::max(worst, e), sum += e;
         }
@@ -117,71 +132,80 @@ TEST_F(SuggestedPairs, AreFoundOnTheTrueMapAndTheSameEveryRun) {
 }
 
 TEST_F(SuggestedPairs, EachModelsMapIsRecoveredFilteredByItsOwnProxy) {
-    // A warp is filtered by a projective map with a wider reach, whose local part also maps the
-    // compared patches: a little less exact than for the maps it is.
+    // The affine models are filtered by an affine map, the others by a projective one (with a
+    // wider reach for the warps, which it only approaches); each set is refitted with its model.
+    auto bump = [](double x, double y) { return std::exp(-((x - 420) * (x - 420) + (y - 280) * (y - 280)) / (2 * 110.0 * 110)); };
     struct Case {
         const char* name;
         geometry::ModelKind model;
-        Map seen, unseen;  // blue pixels to red, and back
-        double mean, worst;  // red pixels
+        Map seen;  // blue pixels to red
     } cases[] = {
         {"similarity", geometry::ModelKind::Similarity,
          [](double& x, double& y) {
              const double c = 1.05 * std::cos(0.1), s = 1.05 * std::sin(0.1), u = c * x - s * y + 40, v = s * x + c * y - 30;
              x = u, y = v;
-         },
+         }},
+        {"affine", geometry::ModelKind::Affine,
          [](double& x, double& y) {
-             const double c = std::cos(0.1) / 1.05, s = std::sin(0.1) / 1.05, px = x - 40, py = y + 30;
-             x = c * px + s * py, y = -s * px + c * py;
-         },
-         0.2, 0.7},
-        {"polynomial", geometry::ModelKind::Polynomial2,
-         [](double& x, double& y) { x = x + 18 * (x / 800) * (x / 800) - 6, y = y + 14 * (x / 800) * (y / 600) + 4; },
+             const double u = 1.03 * x + 0.08 * y - 20, v = -0.05 * x + 0.97 * y + 15;
+             x = u, y = v;
+         }},
+        {"projective", geometry::ModelKind::Projective, Seen},
+        {"polynomial 2", geometry::ModelKind::Polynomial2,
+         [](double& x, double& y) { x = x + 18 * (x / 800) * (x / 800) - 6, y = y + 14 * (x / 800) * (y / 600) + 4; }},
+        {"polynomial 3", geometry::ModelKind::Polynomial3,
          [](double& x, double& y) {
-             double bx = x, by = y;  // a few fixed-point steps invert the gentle warp
-             for (int k = 0; k < 20; ++k) {
-                 bx = x - (18 * (bx / 800) * (bx / 800) - 6);
-                 by = y - (14 * (bx / 800) * (by / 600) + 4);
-             }
-             x = bx, y = by;
-         },
-         0.3, 1.0},
+             const double u = x + 14 * std::pow(x / 800, 3) - 9 * (x / 800) * (y / 600) * (y / 600) + 5;
+             const double v = y + 12 * std::pow(y / 600, 3) + 6 * (x / 800) * (x / 800) * (y / 600) - 4;
+             x = u, y = v;
+         }},
+        {"spline", geometry::ModelKind::ThinPlateSpline,
+         [bump](double& x, double& y) {
+             const double g = bump(x, y), u = x + 7 * g + 3, v = y - 6 * g + 2;
+             x = u, y = v;
+         }},
     };
     for (const Case& c : cases) {
-        request.red = Warped(request.blue, 800, 600, c.unseen);
+        request.red = Warped(request.blue, 800, 600, Inverse(c.seen));
         request.model = c.model;
         const matching::Suggestions s = matching::SuggestPairs(request, cancel);
         ASSERT_TRUE(s.failure.empty()) << c.name << ": " << s.failure;
         EXPECT_GE(s.pairs.size(), 30u) << c.name;
-        double worst = 0, sum = 0;
-        for (const matching::Suggestion& p : s.pairs) {
-            double x = request.blueFrame.pixelX(p.blueX), y = request.blueFrame.pixelY(p.blueY);
-            c.seen(x, y);
-            const double e = std::hypot(x - request.redFrame.pixelX(p.redX), y - request.redFrame.pixelY(p.redY));
-            worst = std::max(worst, e), sum += e;
-        }
-        EXPECT_LT(sum / s.pairs.size(), c.mean) << c.name;
-        EXPECT_LT(worst, c.worst) << c.name;
+        const auto [worst, mean] = offTheMap(s, c.seen);
+        EXPECT_LT(mean, 0.2) << c.name;
+        EXPECT_LT(worst, 0.7) << c.name;
     }
 }
 
-TEST_F(SuggestedPairs, AGuideFindsAtLeastAsManyOnTheTrueMap) {
-    const matching::Suggestions plain = matching::SuggestPairs(request, cancel);
-    // The guide: a projective map fitted to four pairs on the true map.
-    std::vector<double> bx, by, rx, ry;
-    for (auto [x, y] : {std::pair{100.0, 100.0}, {700.0, 120.0}, {650.0, 520.0}, {120.0, 480.0}}) {
-        double u = x, v = y;
-        Seen(u, v);
-        bx.push_back(request.blueFrame.fractionX(x)), by.push_back(request.blueFrame.fractionY(y));
-        rx.push_back(request.redFrame.fractionX(u)), ry.push_back(request.redFrame.fractionY(v));
+TEST_F(SuggestedPairs, AGuideFindsMoreAndOnRepeatedTextureTwiceAsMany) {
+    // A tile of texture repeated across the image: each feature has a twin every 48 pixels, which
+    // the ratio test cannot tell apart, unless only the twin near where the guide expects it is
+    // looked at.
+    matching::GreyImage repeated = request.blue;
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> noise(-8, 8);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            repeated.pixels[std::size_t(y) * 800 + x] = static_cast<unsigned char>(
+                std::clamp(request.blue.pixels[std::size_t(200 + y % 48) * 800 + 300 + x % 48] + noise(random), 0, 255));
+    struct Case {
+        const char* name;
+        matching::GreyImage blue;
+        double atLeast;  // times the unguided pairs
+    } cases[] = {{"texture", request.blue, 1.0}, {"repeated texture", repeated, 2.0}};
+    for (const Case& c : cases) {
+        request.blue = c.blue;
+        request.red = Warped(c.blue, 800, 600, Inverse(Seen));
+        request.guide = nullptr;
+        const matching::Suggestions plain = matching::SuggestPairs(request, cancel);
+        request.guide = GuideOnTheMap(Seen);
+        ASSERT_TRUE(request.guide);
+        const matching::Suggestions guided = matching::SuggestPairs(request, cancel);
+        ASSERT_TRUE(guided.failure.empty()) << c.name << ": " << guided.failure;
+        EXPECT_GE(double(guided.pairs.size()), c.atLeast * plain.pairs.size()) << c.name;
+        EXPECT_GE(guided.pairs.size(), 30u) << c.name;
+        EXPECT_LT(offTheMap(guided).first, 0.7) << c.name;
     }
-    geometry::ChosenModel model{geometry::ModelKind::Projective, 0, std::nullopt};
-    ASSERT_EQ(geometry::Refit(model, {bx, by, rx, ry}), "");
-    request.guide = model.mapping();
-    const matching::Suggestions guided = matching::SuggestPairs(request, cancel);
-    ASSERT_TRUE(guided.failure.empty()) << guided.failure;
-    EXPECT_GE(guided.pairs.size(), plain.pairs.size());
-    EXPECT_LT(offTheMap(guided).first, 0.7);
 }
 
 TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
