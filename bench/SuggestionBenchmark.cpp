@@ -1,6 +1,7 @@
 // Suggested pairs: end to end on a photograph and a projective copy at display size, beside a
 // full-size SIFT + brute-force + MAGSAC baseline on the same images in the same run; and on two
-// 24-megapixel images with the refinement on their original pixels. The photograph is
+// 24-megapixel images with the refinement on their original pixels; and on a repeated pattern,
+// unguided and guided by the transform. The photograph is
 // TESSARO_BENCH_PHOTO when set (a real one), else a synthetic texture. Counters: pairs found,
 // their mean and worst distance from the true map (red image pixels), the share within 3 px,
 // and for the large pair the peak memory above what the process held before.
@@ -21,6 +22,7 @@
 
 #include "BenchSupport.h"
 #include "fullres/OriginalPixels.h"
+#include "geometry/TransformModels.h"
 #include "matching/SuggestedPairs.h"
 #include "workspace/WorkingCopy.h"
 
@@ -159,6 +161,47 @@ void SiftMagsacBaseline(benchmark::State& state) {
     Score(state, kept, pair.seen);
 }
 BENCHMARK(SiftMagsacBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pattern repeated across the image (a 48-pixel tile of the texture, fresh grain on each
+// copy), unguided (argument 0) and guided by a projective map through four pairs on the true map
+// (1): the pairs each finds.
+void SuggestOnRepeatedTexture(benchmark::State& state) {
+    static const Pair pair([] {
+        const QImage tile = Texture(1024, 683).copy(400, 300, 48, 48).convertToFormat(QImage::Format_RGB32);
+        QImage image(1024, 683, QImage::Format_RGB32);
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> grain(-8, 8);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = tile.pixel(x % 48, y % 48);
+                const int g = grain(random);
+                image.setPixel(x, y, qRgb(std::clamp(qRed(c) + g, 0, 255), std::clamp(qGreen(c) + g, 0, 255),
+                                          std::clamp(qBlue(c) + g, 0, 255)));
+            }
+        return image;
+    }());
+    const geometry::ImageFrame frame{double(pair.blue.width()), double(pair.blue.height())};
+    std::vector<double> bx, by, rx, ry;
+    for (const QPointF b : {QPointF(100, 100), QPointF(900, 120), QPointF(850, 600), QPointF(120, 560)}) {
+        const QPointF r = pair.seen.map(b);
+        bx.push_back(frame.fractionX(b.x())), by.push_back(frame.fractionY(b.y()));
+        rx.push_back(frame.fractionX(r.x())), ry.push_back(frame.fractionY(r.y()));
+    }
+    const geometry::SharedMapping guide =
+        state.range(0) ? geometry::FitModel(geometry::ModelKind::Projective, {bx, by, rx, ry}).mapping : nullptr;
+    std::atomic<bool> cancel{false};
+    matching::Suggestions found;
+    for (auto _ : state) {
+        matching::SuggestionRequest request;
+        request.blue = WorkingCopy(pair.blue);
+        request.red = WorkingCopy(pair.red);
+        request.blueFrame = request.redFrame = frame;
+        request.guide = guide;
+        found = matching::SuggestPairs(request, cancel);
+    }
+    Score(state, InPixels(found, pair.blue, pair.red), pair.seen);
+}
+BENCHMARK(SuggestOnRepeatedTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two 24-megapixel images: working copies of a megapixel, refinement on the original pixels.
 void SuggestOn24Megapixels(benchmark::State& state) {
