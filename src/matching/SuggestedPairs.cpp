@@ -80,6 +80,9 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
         return out;
     }
     const CopyScale blueScale(request.blue, request.blueFrame), redScale(request.red, request.redFrame);
+    // What to try when the whole images gave nothing consistent.
+    const std::string unguided =
+        request.guide ? "" : " (with three pairs placed by hand the search is guided, which a repeated pattern needs)";
 
     // Mutual best matches: anywhere, or near where the guide puts each blue feature.
     std::optional<MatchGuide> guide;
@@ -103,7 +106,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     out.matches = static_cast<int>(matches.size());
     if (out.matches < FewestConsistent) {
         out.failure = "no consistent transform: only " + std::to_string(out.matches) +
-                      " features match both ways";
+                      " features match both ways" + unguided;
         return out;
     }
     if (cancel.load()) return out.failure = "cancelled", out;
@@ -129,7 +132,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     std::vector<unsigned char> inlier;
     const cv::Mat map = estimate(from, to, inlier, !affine);
     if (map.empty()) {
-        out.failure = "no consistent transform among the " + std::to_string(out.matches) + " matches";
+        out.failure = "no consistent transform among the " + std::to_string(out.matches) + " matches" + unguided;
         return out;
     }
     // The matches the widest projective map leaves out, looked at again: when a second such map
@@ -269,7 +272,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     if (cancel.load()) return out.failure = "cancelled", out;
     if (static_cast<int>(kept.size()) < FewestConsistent) {
         out.failure = "no consistent transform: " + std::to_string(kept.size()) + " of the " +
-                      std::to_string(out.matches) + " matches agree";
+                      std::to_string(out.matches) + " matches agree" + unguided;
         return out;
     }
 

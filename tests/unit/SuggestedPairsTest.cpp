@@ -233,6 +233,14 @@ TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
         EXPECT_TRUE(s.pairs.empty()) << c.name;
         EXPECT_NE(s.failure.find(c.says), std::string::npos) << c.name << ": " << s.failure;
     }
+    // Unguided, the way out is named; guided, it has been taken.
+    request.red = Texture(800, 600, 99);
+    EXPECT_NE(matching::SuggestPairs(request, cancel).failure.find("three pairs placed by hand"), std::string::npos);
+    request.guide = GuideOnTheMap(Seen);
+    const matching::Suggestions guided = matching::SuggestPairs(request, cancel);
+    EXPECT_TRUE(guided.pairs.empty());
+    EXPECT_NE(guided.failure.find("no consistent transform"), std::string::npos) << guided.failure;
+    EXPECT_EQ(guided.failure.find("three pairs"), std::string::npos) << guided.failure;
     cancel = true;
     EXPECT_EQ(matching::SuggestPairs(request, cancel).failure, "cancelled");
 }
