@@ -112,8 +112,8 @@ std::vector<std::pair<QPointF, QPointF>> InPixels(const matching::Suggestions& s
     return out;
 }
 
-void SuggestAtDisplaySize(benchmark::State& state) {
-    const Pair& pair = DisplayPair();
+// Suggestions for a pair held in memory, end to end from the working copies, scored.
+void SuggestFor(benchmark::State& state, const Pair& pair, const geometry::SharedMapping& guide = nullptr) {
     std::atomic<bool> cancel{false};
     matching::Suggestions found;
     for (auto _ : state) {
@@ -122,10 +122,13 @@ void SuggestAtDisplaySize(benchmark::State& state) {
         request.red = WorkingCopy(pair.red);
         request.blueFrame = {double(pair.blue.width()), double(pair.blue.height())};
         request.redFrame = {double(pair.red.width()), double(pair.red.height())};
+        request.guide = guide;
         found = matching::SuggestPairs(request, cancel);
     }
     Score(state, InPixels(found, pair.blue, pair.red), pair.seen);
 }
+
+void SuggestAtDisplaySize(benchmark::State& state) { SuggestFor(state, DisplayPair()); }
 BENCHMARK(SuggestAtDisplaySize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: SIFT on the images as they are, brute-force matches with the ratio test, MAGSAC.
@@ -187,19 +190,8 @@ void SuggestOnRepeatedTexture(benchmark::State& state) {
         bx.push_back(frame.fractionX(b.x())), by.push_back(frame.fractionY(b.y()));
         rx.push_back(frame.fractionX(r.x())), ry.push_back(frame.fractionY(r.y()));
     }
-    const geometry::SharedMapping guide =
-        state.range(0) ? geometry::FitModel(geometry::ModelKind::Projective, {bx, by, rx, ry}).mapping : nullptr;
-    std::atomic<bool> cancel{false};
-    matching::Suggestions found;
-    for (auto _ : state) {
-        matching::SuggestionRequest request;
-        request.blue = WorkingCopy(pair.blue);
-        request.red = WorkingCopy(pair.red);
-        request.blueFrame = request.redFrame = frame;
-        request.guide = guide;
-        found = matching::SuggestPairs(request, cancel);
-    }
-    Score(state, InPixels(found, pair.blue, pair.red), pair.seen);
+    SuggestFor(state, pair,
+               state.range(0) ? geometry::FitModel(geometry::ModelKind::Projective, {bx, by, rx, ry}).mapping : nullptr);
 }
 BENCHMARK(SuggestOnRepeatedTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
