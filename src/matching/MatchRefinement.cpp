@@ -1,0 +1,134 @@
+#include "matching/MatchRefinement.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <future>
+#include <optional>
+
+#include "geometry/TransformModels.h"
+#include "matching/PartnerSnap.h"
+
+namespace matching {
+
+namespace {
+
+constexpr int LocalNeighbours = 12;  // the matches a spline's local map is fitted to
+
+using PixelAffine = std::array<double, 6>;  // full-image pixels, blue to red: a, b, c (x), d, e, f (y)
+
+// The affine map fitted by least squares to matches (full-image pixels), or none where they lie
+// on a line.
+std::optional<PixelAffine> AffineOf(const std::vector<cv::Point2d>& from, const std::vector<cv::Point2d>& to) {
+    cv::Mat a(static_cast<int>(from.size()), 3, CV_64F), bx(a.rows, 1, CV_64F), by(a.rows, 1, CV_64F);
+    for (int i = 0; i < a.rows; ++i) {
+        a.at<double>(i, 0) = from[i].x, a.at<double>(i, 1) = from[i].y, a.at<double>(i, 2) = 1;
+        bx.at<double>(i) = to[i].x, by.at<double>(i) = to[i].y;
+    }
+    cv::Mat sx, sy;
+    if (!cv::solve(a, bx, sx, cv::DECOMP_SVD | cv::DECOMP_NORMAL) || !cv::solve(a, by, sy, cv::DECOMP_SVD | cv::DECOMP_NORMAL))
+        return std::nullopt;
+    return PixelAffine{sx.at<double>(0), sx.at<double>(1), sx.at<double>(2), sy.at<double>(0), sy.at<double>(1), sy.at<double>(2)};
+}
+
+}  // namespace
+
+std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std::vector<KeptMatch>& matches,
+                                     const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
+    // Where the refinement looks for each red point, and the map of the patch around it: the
+    // model fitted to all the kept matches (which averages out the features' own scatter); for a
+    // spline, which bends where it likes, an affine map fitted to the match's nearest neighbours.
+    const bool local = request.model == geometry::ModelKind::ThinPlateSpline;
+    const bool affine = request.model <= geometry::ModelKind::Affine;
+    PairColumns matched;
+    for (const KeptMatch& m : matches) {
+        matched.add(request.blueFrame.fractionX(m.blue.x), request.blueFrame.fractionY(m.blue.y),
+                    request.redFrame.fractionX(m.red.x), request.redFrame.fractionY(m.red.y));
+    }
+    const geometry::ModelFit predictor =
+        local ? geometry::ModelFit{} : geometry::FitModel(affine ? geometry::ModelKind::Affine : request.model, matched.view());
+    auto predict = [&](std::size_t k) -> std::optional<PixelAffine> {
+        const cv::Point2d& at = matches[k].blue;
+        if (!local) {
+            if (!predictor.mapping) return std::nullopt;
+            return geometry::LocalPixelAffine(*predictor.mapping, 0, request.blueFrame, request.redFrame, at.x, at.y);
+        }
+        std::vector<std::pair<double, std::size_t>> byDistance;
+        for (std::size_t j = 0; j < matches.size(); ++j)
+            byDistance.push_back({std::hypot(matches[j].blue.x - at.x, matches[j].blue.y - at.y), j});
+        const std::size_t count = std::min<std::size_t>(LocalNeighbours, byDistance.size());
+        std::partial_sort(byDistance.begin(), byDistance.begin() + count, byDistance.end());
+        std::vector<cv::Point2d> from, to;
+        for (std::size_t n = 0; n < count; ++n)
+            from.push_back(matches[byDistance[n].second].blue), to.push_back(matches[byDistance[n].second].red);
+        return AffineOf(from, to);
+    };
+
+    // Each kept match's red point refined by correlation where the images' pixels are.
+    const bool originals = request.blueOriginal && request.redOriginal;
+    const CopyScale blueScale(request.blue, request.blueFrame), redScale(request.red, request.redFrame);
+    // Readers' pixels per full-image pixel, along each axis (a copy's rounded sizes make them
+    // differ by a little, which is pixels on a large image).
+    const double bsx = originals ? 1 : 1 / blueScale.x, bsy = originals ? 1 : 1 / blueScale.y;
+    const double rsx = originals ? 1 : 1 / redScale.x, rsy = originals ? 1 : 1 / redScale.y;
+    auto reader = [](const GreyImage& image) -> GreyReader {
+        return [&image](int left, int top, int width, int height, float* out) {
+            for (int j = 0; j < height; ++j)
+                for (int i = 0; i < width; ++i) {
+                    const int x = left + i, y = top + j;
+                    *out++ = x < 0 || y < 0 || x >= image.width || y >= image.height
+                                 ? 128.f
+                                 : image.pixels[std::size_t(y) * image.width + x];
+                }
+        };
+    };
+    const GreyReader bluePixels = originals ? request.blueOriginal : reader(request.blue);
+    const GreyReader redPixels = originals ? request.redOriginal : reader(request.red);
+    // A peak farther than this from the prediction, in working-copy pixels, is another spot than
+    // the feature matched; a spline's local prediction is looser.
+    const double straying = local ? 3.0 : 1.5;
+    auto refine = [&](std::size_t k) -> std::optional<KeptMatch> {
+        const std::optional<PixelAffine> m = predict(k);
+        if (!m) return std::nullopt;
+        const double x = matches[k].blue.x, y = matches[k].blue.y;
+        SnapRequest snap;
+        snap.placed = bluePixels, snap.partner = redPixels;
+        snap.pointX = x * bsx, snap.pointY = y * bsy;
+        snap.partnerX = ((*m)[0] * x + (*m)[1] * y + (*m)[2]) * rsx;
+        snap.partnerY = ((*m)[3] * x + (*m)[4] * y + (*m)[5]) * rsy;
+        // The map between the readers' pixels.
+        const double a = (*m)[0] * rsx / bsx, b = (*m)[1] * rsx / bsy, c = (*m)[3] * rsy / bsx, d = (*m)[4] * rsy / bsy;
+        snap.placedToPartner = {a, b, snap.partnerX - a * snap.pointX - b * snap.pointY,
+                                c, d, snap.partnerY - c * snap.pointX - d * snap.pointY};
+        // The patch covers what a working-copy patch covers, as far as 32 pixels each way: on a
+        // large image a small patch sees a stretch of one edge and slides along it.
+        const double scale = std::max(redScale.x * rsx, redScale.y * rsy);  // readers' pixels per working-copy pixel
+        snap.patchRadius = std::clamp(static_cast<int>(std::lround(12 * scale)), 12, 32);
+        snap.searchRadius = static_cast<int>(std::ceil(straying * 4 / 3 * scale)) + 2;
+        snap.maxSearchRadius = 2 * snap.searchRadius;
+        const SnapResult snapped = SnapPartner(snap);
+        if (!snapped.moved) return std::nullopt;  // not matched to a fraction of a pixel: not offered
+        if (std::hypot((snapped.x - snap.partnerX) / (redScale.x * rsx), (snapped.y - snap.partnerY) / (redScale.y * rsy)) > straying)
+            return std::nullopt;
+        return KeptMatch{matches[k].blue, {snapped.x / rsx, snapped.y / rsy}, matches[k].ratio};
+    };
+    // Half of them on a second thread.
+    auto refineRange = [&](std::size_t begin, std::size_t end, bool reports) {
+        std::vector<KeptMatch> part;
+        for (std::size_t k = begin; k < end && !cancel.load(); ++k) {
+            if (reports && progress && k % 32 == 0) progress(static_cast<int>(100 * (k - begin) / std::max<std::size_t>(1, end - begin)));
+            if (const std::optional<KeptMatch> done = refine(k)) part.push_back(*done);
+        }
+        return part;
+    };
+    const std::size_t half = matches.size() / 2;
+    std::future<std::vector<KeptMatch>> second = std::async(std::launch::async, refineRange, half, matches.size(), false);
+    std::vector<KeptMatch> kept = refineRange(0, half, true);
+    const std::vector<KeptMatch> rest = second.get();
+    kept.insert(kept.end(), rest.begin(), rest.end());
+    return kept;
+}
+
+}  // namespace matching
