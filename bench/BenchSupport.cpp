@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,20 @@ QImage Photograph() {
     }
     return image;
 }
+
+namespace {
+double StatusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024;
+    return 0;
+}
+}  // namespace
+
+double ResidentMB() { return StatusMB("VmRSS:"); }
+double PeakResidentMB() { return StatusMB("VmHWM:"); }
+void RestartPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 namespace {
 class ConsolePlatform : public framework::QtPlatformServices {

@@ -10,6 +10,11 @@ inline constexpr int PhotoWidth = 6000, PhotoHeight = 4000;
 // encoders work about as hard as on a real picture.
 QImage Photograph();
 
+// The process's resident memory now, and its peak since it started or since `RestartPeak`, in MB.
+double ResidentMB();
+double PeakResidentMB();
+void RestartPeak();
+
 // A window shared by a program's benchmarks: made on first use, and gone when the benchmarks end,
 // while the application it lives in still does.
 template <typename T>

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -26,12 +25,14 @@
 
 namespace {
 
-double PeakResidentMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-    return 0;
+// Each iteration one export of `request`, and the peak resident memory.
+void ExportEachTime(benchmark::State& state, const fullres::ExportRequest& request) {
+    std::atomic<bool> cancel{false};
+    for (auto _ : state) {
+        const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+        if (!result.ok) state.SkipWithError(qPrintable(result.error));
+    }
+    state.counters["peak_MB"] = bench::PeakResidentMB();
 }
 
 struct Files {
@@ -50,7 +51,7 @@ Files& Shared() {
 void OpenA300MegapixelJpeg(benchmark::State& state) {
     Files& f = Shared();
     for (auto _ : state) benchmark::DoNotOptimize(render::LoadImageFile(f.huge));
-    state.counters["peak_MB"] = PeakResidentMB();
+    state.counters["peak_MB"] = bench::PeakResidentMB();
 }
 BENCHMARK(OpenA300MegapixelJpeg)->Unit(benchmark::kMillisecond);
 
@@ -59,7 +60,7 @@ BENCHMARK(OpenA300MegapixelJpeg)->Unit(benchmark::kMillisecond);
 // exported through a rotation to a TIFF. Peak resident memory measured from just before each.
 void ReadA300MegapixelJpegsOriginalPixels(benchmark::State& state) {
     Files& f = Shared();
-    std::ofstream("/proc/self/clear_refs") << "5";
+    bench::RestartPeak();
     for (auto _ : state) {
         QString error;
         const auto pixels = fullres::OriginalPixels::Open(f.huge, {}, error);
@@ -69,7 +70,7 @@ void ReadA300MegapixelJpegsOriginalPixels(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(pixels->region(QRect(10000, 7000, 256, 256)));
     }
-    state.counters["peak_MB"] = PeakResidentMB();
+    state.counters["peak_MB"] = bench::PeakResidentMB();
 }
 BENCHMARK(ReadA300MegapixelJpegsOriginalPixels)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -80,13 +81,8 @@ void ExportA300MegapixelJpeg(benchmark::State& state) {
     r.alignment.images[1] = {{{f.huge, "", 20000, 15000, "", {}}}, 0};
     r.alignment.parameters[geometry::RRotate] = 5;
     r.output = f.dir.filePath("huge-aligned.tif");
-    std::atomic<bool> cancel{false};
-    std::ofstream("/proc/self/clear_refs") << "5";
-    for (auto _ : state) {
-        const fullres::ExportResult result = fullres::ExportAligned(r, {}, cancel);
-        if (!result.ok) state.SkipWithError(qPrintable(result.error));
-    }
-    state.counters["peak_MB"] = PeakResidentMB();
+    bench::RestartPeak();
+    ExportEachTime(state, r);
     QFile::remove(r.output);
 }
 BENCHMARK(ExportA300MegapixelJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -120,12 +116,12 @@ void OpenATinyFileDeclaringAHugeImage(benchmark::State& state) {
     }
     }
     state.SetLabel(QStringLiteral("%1, %2 bytes").arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size()).toStdString());
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    bench::RestartPeak();  // the peak starts again from now
     for (auto _ : state) {
         const render::LoadedImage loaded = render::LoadImageFile(path);
         if (loaded.image.isNull()) state.SkipWithError(qPrintable(loaded.error));
     }
-    state.counters["peak_MB"] = PeakResidentMB();
+    state.counters["peak_MB"] = bench::PeakResidentMB();
 }
 BENCHMARK(OpenATinyFileDeclaringAHugeImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -145,12 +141,7 @@ void ExportTo24MegapixelTiff(benchmark::State& state) {
     Files& f = Shared();
     fullres::ExportRequest request = Request(f);
     request.interpolation = static_cast<fullres::Interpolation>(state.range(0));
-    std::atomic<bool> cancel{false};
-    for (auto _ : state) {
-        const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
-        if (!result.ok) state.SkipWithError(qPrintable(result.error));
-    }
-    state.counters["peak_MB"] = PeakResidentMB();
+    ExportEachTime(state, request);
 }
 // interpolation: 0 bilinear (the anchor's), 1 bicubic, 2 Lanczos.
 BENCHMARK(ExportTo24MegapixelTiff)->ArgName("interpolation")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -177,13 +168,8 @@ void ExportThroughAModel(benchmark::State& state) {
         if (!geometry::Refit(a.model, {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]}).empty())
             state.SkipWithError("the model was not fitted");
     }
-    std::atomic<bool> cancel{false};
-    std::ofstream("/proc/self/clear_refs") << "5";
-    for (auto _ : state) {
-        const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
-        if (!result.ok) state.SkipWithError(qPrintable(result.error));
-    }
-    state.counters["peak_MB"] = PeakResidentMB();
+    bench::RestartPeak();
+    ExportEachTime(state, request);
 }
 BENCHMARK(ExportThroughAModel)->ArgName("model")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

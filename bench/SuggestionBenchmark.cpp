@@ -16,7 +16,6 @@
 #include <QTransform>
 #include <atomic>
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -27,14 +26,6 @@
 #include "workspace/WorkingCopy.h"
 
 namespace {
-
-double ResidentMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024;
-    return 0;
-}
 
 // Discs and squares of many greys.
 QImage Texture(int width, int height) {
@@ -212,8 +203,8 @@ void SuggestOn24Megapixels(benchmark::State& state) {
     pair.blue = QImage(), pair.red = QImage();
     std::atomic<bool> cancel{false};
     matching::Suggestions found;
-    const double before = ResidentMB("VmRSS:");
-    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = bench::ResidentMB();
+    bench::RestartPeak();
     for (auto _ : state) {
         matching::SuggestionRequest request;
         request.blue = WorkingCopy(blueShown);
@@ -223,7 +214,7 @@ void SuggestOn24Megapixels(benchmark::State& state) {
         request.redOriginal = fullres::OriginalPixels::GreyReader(red);
         found = matching::SuggestPairs(request, cancel);
     }
-    state.counters["above_before_MB"] = ResidentMB("VmHWM:") - before;
+    state.counters["above_before_MB"] = bench::PeakResidentMB() - before;
     const QImage frame(bench::PhotoWidth, bench::PhotoHeight, QImage::Format_Mono);
     Score(state, InPixels(found, frame, frame), seen);
 }
