@@ -43,9 +43,9 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     }
     scene.marks = components_->pairMarks;
     scene.selectedPair = components_->editing.selected();
-    scene.suggestedX = components_->suggestedX[side];
-    scene.suggestedY = components_->suggestedY[side];
-    scene.selectedSuggestion = components_->selectedSuggestion;
+    scene.suggestedX = components_->suggestions.x(side);
+    scene.suggestedY = components_->suggestions.y(side);
+    scene.selectedSuggestion = components_->suggestions.selected();
     const render::CanvasCompositor& other = components_->compositors[1 - side];
     components_->views.dress(scene, other.imageShown(), other.imageAt());
     return scene;

@@ -1,9 +1,6 @@
-#include <QCoreApplication>
 #include <QImage>
 #include <QMetaObject>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "framework/Platform.h"
@@ -18,14 +15,6 @@
 // their own, listed in their tool window and drawn on the canvases until accepted or rejected.
 
 
-namespace {
-// Rows `first` to `end` - 1 of the list.
-std::vector<int> RowsFrom(std::size_t first, std::size_t end) {
-    std::vector<int> rows;
-    for (std::size_t k = first; k < end; ++k) rows.push_back(static_cast<int>(k));
-    return rows;
-}
-}  // namespace
 
 void WindowOverlay::suggestPairs() {
     WindowComponents& c = *components_;
@@ -42,11 +31,11 @@ void WindowOverlay::suggestPairs() {
         w->onCancel = [this] { components_->suggestionJob.cancel(); };
         w->onAccept = [this](std::vector<int> rows) { acceptSuggestions(std::move(rows)); };
         w->onReject = [this](std::vector<int> rows) { rejectSuggestions(std::move(rows)); };
-        w->onAcceptAll = [this] { acceptSuggestions(RowsFrom(0, components_->suggestions.size())); };
-        w->onRejectAll = [this] { rejectSuggestions(RowsFrom(0, components_->suggestions.size())); };
-        w->onKeep = [this](int count) { rejectSuggestions(RowsFrom(count, components_->suggestions.size())); };
+        w->onAcceptAll = [this] { acceptSuggestions(components_->suggestions.rowsFrom(0)); };
+        w->onRejectAll = [this] { rejectSuggestions(components_->suggestions.rowsFrom(0)); };
+        w->onKeep = [this](int count) { rejectSuggestions(components_->suggestions.rowsFrom(count)); };
         w->onSelected = [this](int row) {
-            components_->selectedSuggestion = row;
+            components_->suggestions.select(row);
             CVbr[0]->refresh();
             CVbr[1]->refresh();
         };
@@ -78,31 +67,19 @@ void WindowOverlay::suggestPairs() {
     const auto onDone = [this](const matching::Suggestions& found) {
         QMetaObject::invokeMethod(this, [this, found] {
             components_->suggestionJob.collect();
-            components_->suggestions = found.pairs;
-            components_->selectedSuggestion = -1;
+            components_->suggestions.assign(found.pairs);
             showSuggestions(found.failure.empty() ? QString() : QString::fromStdString(found.failure));
         });
     };
     c.suggestionJob.start(std::move(request), onProgress, onDone);
 }
 
-void WindowOverlay::waitForSuggestions() {
-    while (components_->suggestionJob.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents();
-}
-
 void WindowOverlay::showSuggestions(const QString& failure) {
     WindowComponents& c = *components_;
-    for (int side = 0; side < 2; ++side) {
-        c.suggestedX[side].clear();
-        c.suggestedY[side].clear();
-    }
     const auto frames = ShownFrames(*this);
     std::vector<tools::SuggestionRow> rows;
     const double none = std::numeric_limits<double>::quiet_NaN();
     for (const matching::Suggestion& s : c.suggestions) {
-        c.suggestedX[0].push_back(s.blueX), c.suggestedY[0].push_back(s.blueY);
-        c.suggestedX[1].push_back(s.redX), c.suggestedY[1].push_back(s.redY);
         rows.push_back({frames[0].valid() ? frames[0].pixelX(s.blueX) : none,
                         frames[0].valid() ? frames[0].pixelY(s.blueY) : none,
                         frames[1].valid() ? frames[1].pixelX(s.redX) : none,
@@ -123,34 +100,23 @@ void WindowOverlay::showSuggestions(const QString& failure) {
 }
 
 void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
-    WindowComponents& c = *components_;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::vector<matching::Suggestion> taken = components_->suggestions.take(std::move(rows));
+    if (taken.empty()) return;
     std::array<std::vector<double>, 2> x = Points.PointBRx, y = Points.PointBRy;
     std::vector<interaction::PairState> states = Points.states;
     states.resize(x[0].size());
-    int added = 0;
-    for (int row : rows) {
-        if (row < 0 || row >= static_cast<int>(c.suggestions.size())) continue;
-        const matching::Suggestion& s = c.suggestions[row];
+    for (const matching::Suggestion& s : taken) {
         x[0].push_back(s.blueX), y[0].push_back(s.blueY), x[1].push_back(s.redX), y[1].push_back(s.redY);
         states.push_back({});
-        ++added;
     }
-    if (added == 0) return;
     Points.assign(x, y, std::move(states));
     Tools.pointTool.forgetHover();
-    rejectSuggestions(rows);  // off the list: they are pairs now
+    showSuggestions(QString());  // off the list: they are pairs now
     // As after a release: the fit, the canvases, the table, one undo step.
     afterPairEdit();
 }
 
 void WindowOverlay::rejectSuggestions(std::vector<int> rows) {
-    WindowComponents& c = *components_;
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows)
-        if (row >= 0 && row < static_cast<int>(c.suggestions.size())) c.suggestions.erase(c.suggestions.begin() + row);
-    c.selectedSuggestion = -1;
+    components_->suggestions.take(std::move(rows));
     showSuggestions(QString());
 }

@@ -11,6 +11,7 @@
 #include "geometry/ChosenModel.h"
 #include "interaction/PairEditing.h"
 #include "matching/SuggestedPairs.h"
+#include "matching/SuggestionList.h"
 #include "render/CanvasCompositor.h"
 #include "render/CanvasPainter.h"
 #include "render/CanvasViews.h"
@@ -41,9 +42,7 @@ struct WindowComponents {
     framework::Timer originalsTimer;  // looks for pixels read, to show them
     fullres::ExportJob exportJob;
     matching::SuggestionJob suggestionJob;
-    std::vector<matching::Suggestion> suggestions;  // best first, not yet accepted or rejected
-    std::array<std::vector<double>, 2> suggestedX, suggestedY;  // their points per side, for the canvases
-    int selectedSuggestion = -1;
+    matching::SuggestionList suggestions;  // best first, not yet accepted or rejected
     fullres::ExportResult lastExport;
 
     struct Hovered {

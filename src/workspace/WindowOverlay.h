@@ -157,7 +157,6 @@ public:
     void updateMagnifier();
     // Tools › Suggest Pairs: worked out aside; accepted ones become pairs (one undo step each time).
     void suggestPairs();
-    void waitForSuggestions();
     void acceptSuggestions(std::vector<int> rows);
     void rejectSuggestions(std::vector<int> rows);  // taken off the list
     // Tools › Transform Model: none is the twelve parameters; another model is fitted at once.

@@ -1,5 +1,6 @@
 #include "gui/WindowFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QSpinBox>
@@ -52,6 +53,12 @@ protected:
     tools::SuggestionsWindow* list() const { return window->components().suggestionsWindow; }
     std::size_t suggested() const { return window->components().suggestions.size(); }
     int pairs() const { return window->Points.upperBound() + 1; }
+    // Until the work aside has ended and its result is shown.
+    void waitForSuggestions() {
+        while (window->components().suggestionJob.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+    }
 
     QTemporaryDir dir;
     QImage blue;
@@ -62,7 +69,7 @@ protected:
 
 TEST_F(SuggestPairs, AreListedDrawnAndAcceptedAsPairsInOneStepEach) {
     window->menus().choose("ToolsSuggestPairs");
-    window->waitForSuggestions();
+    waitForSuggestions();
     ASSERT_TRUE(list());
     ASSERT_GE(suggested(), 20u) << list()->status().toStdString();
     EXPECT_TRUE(list()->status().endsWith("pairs suggested, best first.")) << list()->status().toStdString();
@@ -102,7 +109,7 @@ TEST_F(SuggestPairs, AreListedDrawnAndAcceptedAsPairsInOneStepEach) {
 
 TEST_F(SuggestPairs, KeepingTheBestAndRejectingAllLeaveThePairsAlone) {
     window->suggestPairs();
-    window->waitForSuggestions();
+    waitForSuggestions();
     ASSERT_GE(suggested(), 10u);
     list()->keep()->setValue(5);
     EXPECT_EQ(suggested(), 5u);
@@ -118,7 +125,7 @@ TEST_F(SuggestPairs, SayWhyWhenNothingMatchesAndNeedBothImages) {
     plain.save(dir.filePath("plain.png"));
     window->openImageFiles(1, {dir.filePath("plain.png")});
     window->suggestPairs();
-    window->waitForSuggestions();
+    waitForSuggestions();
     EXPECT_EQ(suggested(), 0u);
     EXPECT_TRUE(list()->status().startsWith("No consistent pairs found: too few features")) << list()->status().toStdString();
 
@@ -131,7 +138,7 @@ TEST_F(SuggestPairs, SayWhyWhenNothingMatchesAndNeedBothImages) {
 TEST_F(SuggestPairs, ACancelChangesNothing) {
     window->suggestPairs();
     list()->onCancel();
-    window->waitForSuggestions();
+    waitForSuggestions();
     EXPECT_EQ(suggested(), 0u);
     EXPECT_EQ(pairs(), 0);
     EXPECT_EQ(list()->status(), "Cancelled.");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "geometry/ChosenModel.h"
 #include "matching/SuggestedPairs.h"
+#include "matching/SuggestionList.h"
 
 // Suggested pairs: recovered from a textured image and a copy under a known map to a fraction of
 // a pixel, the same on every run, guided by a transform to more pairs, and honest when nothing
@@ -243,4 +245,24 @@ TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
     EXPECT_EQ(guided.failure.find("three pairs"), std::string::npos) << guided.failure;
     cancel = true;
     EXPECT_EQ(matching::SuggestPairs(request, cancel).failure, "cancelled");
+}
+
+TEST(SuggestionList, TakesRowsOnceInOrderAndKeepsTheCanvasPointsInStep) {
+    matching::SuggestionList list;
+    std::vector<matching::Suggestion> five;
+    for (int k = 0; k < 5; ++k) five.push_back({0.1 * k, 0.2, 0.3 + 0.1 * k, 0.4, 1.0, 0.1});
+    list.assign(five);
+    list.select(3);
+    // Repeated, missing and unordered rows: each row that is there taken once, in row order.
+    const std::vector<matching::Suggestion> taken = list.take({4, 1, 1, 9, -1});
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].blueX, five[1].blueX);
+    EXPECT_EQ(taken[1].blueX, five[4].blueX);
+    EXPECT_EQ(list.selected(), -1);
+    ASSERT_EQ(list.size(), 3u);
+    const std::vector<double> left{five[0].blueX, five[2].blueX, five[3].blueX};
+    EXPECT_TRUE(std::ranges::equal(list.x(0), left));
+    EXPECT_EQ(list.x(1).size(), 3u);
+    EXPECT_EQ(list.x(1)[2], five[3].redX);
+    EXPECT_EQ(list.rowsFrom(1), (std::vector<int>{1, 2}));
 }
