@@ -1,13 +1,12 @@
 #include "matching/MatchRefinement.h"
 
-#include <opencv2/core.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <future>
 #include <optional>
 
+#include "geometry/AffineFit.h"
 #include "geometry/TransformModels.h"
 #include "matching/PartnerSnap.h"
 
@@ -18,20 +17,6 @@ namespace {
 constexpr int LocalNeighbours = 12;  // the matches a spline's local map is fitted to
 
 using PixelAffine = std::array<double, 6>;  // full-image pixels, blue to red: a, b, c (x), d, e, f (y)
-
-// The affine map fitted by least squares to matches (full-image pixels), or none where they lie
-// on a line.
-std::optional<PixelAffine> AffineOf(const std::vector<cv::Point2d>& from, const std::vector<cv::Point2d>& to) {
-    cv::Mat a(static_cast<int>(from.size()), 3, CV_64F), bx(a.rows, 1, CV_64F), by(a.rows, 1, CV_64F);
-    for (int i = 0; i < a.rows; ++i) {
-        a.at<double>(i, 0) = from[i].x, a.at<double>(i, 1) = from[i].y, a.at<double>(i, 2) = 1;
-        bx.at<double>(i) = to[i].x, by.at<double>(i) = to[i].y;
-    }
-    cv::Mat sx, sy;
-    if (!cv::solve(a, bx, sx, cv::DECOMP_SVD | cv::DECOMP_NORMAL) || !cv::solve(a, by, sy, cv::DECOMP_SVD | cv::DECOMP_NORMAL))
-        return std::nullopt;
-    return PixelAffine{sx.at<double>(0), sx.at<double>(1), sx.at<double>(2), sy.at<double>(0), sy.at<double>(1), sy.at<double>(2)};
-}
 
 }  // namespace
 
@@ -60,10 +45,12 @@ std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std
             byDistance.push_back({std::hypot(matches[j].blue.x - at.x, matches[j].blue.y - at.y), j});
         const std::size_t count = std::min<std::size_t>(LocalNeighbours, byDistance.size());
         std::partial_sort(byDistance.begin(), byDistance.begin() + count, byDistance.end());
-        std::vector<cv::Point2d> from, to;
-        for (std::size_t n = 0; n < count; ++n)
-            from.push_back(matches[byDistance[n].second].blue), to.push_back(matches[byDistance[n].second].red);
-        return AffineOf(from, to);
+        std::vector<geometry::Correspondence> near;
+        for (std::size_t n = 0; n < count; ++n) {
+            const KeptMatch& m = matches[byDistance[n].second];
+            near.push_back({m.blue.x, m.blue.y, m.red.x, m.red.y});
+        }
+        return geometry::FitAffine(near);
     };
 
     // Each kept match's red point refined by correlation where the images' pixels are.
