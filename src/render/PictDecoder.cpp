@@ -1,5 +1,6 @@
 #include "render/PictDecoder.h"
 
+#include "render/PictStream.h"
 #include "render/ReducedCopy.h"
 
 #include <algorithm>
@@ -10,75 +11,13 @@
 namespace render {
 namespace {
 
-// Thrown inside the decoder only; DecodePict turns it into an error text.
-struct PictError {
-    QString message;
-};
-
-[[noreturn]] void Fail(const QString& message) { throw PictError{message}; }
-
-class ByteReader {
-public:
-    ByteReader(const uchar* data, std::size_t size, std::size_t position)
-        : data_(data), size_(size), pos_(position) {}
-
-    std::size_t position() const { return pos_; }
-    std::size_t remaining() const { return size_ - pos_; }
-    bool atEnd() const { return pos_ >= size_; }
-
-    void need(std::size_t count) const {
-        if (count > remaining()) Fail(QStringLiteral("The file ends in the middle of the picture."));
-    }
-    void skip(std::size_t count) {
-        need(count);
-        pos_ += count;
-    }
-    // Moves to an even offset from `origin` (version 2 opcodes are word-aligned).
-    void alignFrom(std::size_t origin) {
-        if ((pos_ - origin) % 2 != 0 && !atEnd()) ++pos_;
-    }
-    std::uint8_t u8() {
-        need(1);
-        return data_[pos_++];
-    }
-    std::uint16_t u16() {
-        need(2);
-        const std::uint16_t value = static_cast<std::uint16_t>(data_[pos_] << 8 | data_[pos_ + 1]);
-        pos_ += 2;
-        return value;
-    }
-    std::int16_t s16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32() {
-        const std::uint32_t high = u16();
-        return high << 16 | u16();
-    }
-    const uchar* bytes(std::size_t count) {
-        need(count);
-        const uchar* start = data_ + pos_;
-        pos_ += count;
-        return start;
-    }
-
-private:
-    const uchar* data_;
-    std::size_t size_;
-    std::size_t pos_;
-};
-
-struct Rect {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-};
-
-Rect ReadRect(ByteReader& in) {
-    Rect r;
-    r.top = in.s16();
-    r.left = in.s16();
-    r.bottom = in.s16();
-    r.right = in.s16();
-    return r;
-}
+using pict::ByteReader;
+using pict::Fail;
+using pict::PictError;
+using pict::ReadPackedRow;
+using pict::ReadRect;
+using pict::Rect;
+using pict::UnpackBits;
 
 enum class Version { One, Two };
 
@@ -101,30 +40,6 @@ bool ProbeAt(const QByteArray& data, qsizetype offset, Version* version) {
         return true;
     }
     return false;
-}
-
-// Expands PackBits data into exactly `out.size()` bytes (missing bytes stay 0, extra ones are
-// dropped). `unit` is 1 for bytes and 2 for the word runs of 16-bit pixels. Returns how many
-// bytes the data held, so that a row too short for its pixels is known.
-std::size_t UnpackBits(const uchar* in, std::size_t inSize, std::vector<uchar>& out, int unit) {
-    std::size_t i = 0, o = 0;
-    std::fill(out.begin(), out.end(), 0);
-    while (i < inSize && o < out.size()) {
-        const int flag = static_cast<std::int8_t>(in[i++]);
-        if (flag >= 0) {
-            const std::size_t count = static_cast<std::size_t>(flag + 1) * unit;
-            for (std::size_t k = 0; k < count && i < inSize; ++k, ++i)
-                if (o < out.size()) out[o++] = in[i];
-        } else if (flag != -128) {
-            const int repeat = 1 - flag;
-            if (i + unit > inSize) break;
-            for (int r = 0; r < repeat; ++r)
-                for (int k = 0; k < unit; ++k)
-                    if (o < out.size()) out[o++] = in[i + k];
-            i += unit;
-        }
-    }
-    return o;
 }
 
 struct PixMapHeader {
@@ -171,13 +86,6 @@ ColorTable ReadColorTable(ByteReader& in) {
         if (index >= 0 && index < 256) table[index] = qRgb(r, g, b);
     }
     return table;
-}
-
-// The bytes of one row as stored: unpacked rows have rowBytes bytes, packed rows a byte count
-// (a word when rowBytes exceeds 250) and PackBits data.
-const uchar* ReadPackedRow(ByteReader& in, int rowBytes, std::size_t* size) {
-    *size = rowBytes > 250 ? in.u16() : in.u8();
-    return in.bytes(*size);
 }
 
 // How a source rectangle is drawn into a destination rectangle of the picture: canvas pixel
