@@ -317,10 +317,13 @@ bool ReadModel(JsonReader& r, const QJsonObject& root, Alignment& a) {
             return false;
         for (int k = 0; k < 4; ++k) pairs[k].push_back(point[k]);
     }
-    if (const std::string problem = geometry::Remake(chosen, fittedKind, std::move(pairs)); !problem.empty())
+    if (const std::string problem = geometry::Remake(chosen, fittedKind, std::move(pairs)); !problem.empty()) {
+        const QString name = geometry::ModelName(fittedKind);
+        const bool vowel = QStringLiteral("AEIOU").contains(name.front());
         return r.fail("“transformModel.fitted.controlPoints”",
-                      QStringLiteral("do not determine a %1 map: %2")
-                          .arg(geometry::ModelName(fittedKind), QString::fromStdString(problem)));
+                      QStringLiteral("do not determine %1 %2 map: %3")
+                          .arg(vowel ? "an" : "a", name, QString::fromStdString(problem)));
+    }
     return true;
 }
 

@@ -110,6 +110,12 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
             return result;
         }
     }
+    if (!ReachesSource(*document::TransformOf(a), targetSide, FrameOf(target), FrameOf(source))) {
+        result.error = QStringLiteral("the alignment's transform puts no part of %1 on %2 (it sends the image beyond "
+                                      "a horizon, far off, or nowhere), so the image would be empty")
+                           .arg(QFileInfo(sourcePath).fileName(), QFileInfo(target.path).fileName());
+        return result;
+    }
     Image targetImage;
     if (!OpenOriented(target.path, target.orientation, targetImage, result.error)) return result;
     if (targetImage.p->Xsize != target.width || targetImage.p->Ysize != target.height) {

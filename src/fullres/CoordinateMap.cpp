@@ -118,4 +118,17 @@ VipsImage* CoordinateMap(geometry::SharedMapping mapping, int targetSide, const 
     return image;
 }
 
+bool ReachesSource(const geometry::Mapping& mapping, int targetSide, const geometry::ImageFrame& target,
+                   const geometry::ImageFrame& source) {
+    constexpr int Steps = 128;
+    for (int j = 0; j <= Steps; ++j)
+        for (int i = 0; i <= Steps; ++i) {
+            double u = target.fractionX(target.width * i / Steps), v = target.fractionY(target.height * j / Steps);
+            if (!mapping.map(u, v, targetSide)) continue;
+            const double x = source.pixelX(u), y = source.pixelY(v);
+            if (x >= 0 && y >= 0 && x <= source.width && y <= source.height) return true;
+        }
+    return false;
+}
+
 }  // namespace fullres

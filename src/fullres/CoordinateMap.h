@@ -19,4 +19,10 @@ namespace fullres {
 VipsImage* CoordinateMap(geometry::SharedMapping mapping, int targetSide, const geometry::ImageFrame& target,
                          const geometry::ImageFrame& source, double scaleX = 1, double scaleY = 1);
 
+// Whether the map puts any of the target's pixels on the source image: a grid of 129 x 129 of them
+// is tried (a source of under a hundredth of the target's width could slip through it). False for
+// a map that reaches nowhere (singular, beyond a horizon, sent far off): its export would be empty.
+bool ReachesSource(const geometry::Mapping& mapping, int targetSide, const geometry::ImageFrame& target,
+                   const geometry::ImageFrame& source);
+
 }  // namespace fullres

@@ -1,13 +1,16 @@
 #include "geometry/Mapping.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace geometry {
 
 std::array<double, 6> AffineThrough(const Mapping& mapping, int from, const ImageFrame& in, const ImageFrame& out) {
+    // A corner the map does not reach makes the matrix NaN, which every consumer refuses, rather
+    // than the corner left where it was (which reads as the identity there).
     auto at = [&](double x, double y) {
         double fx = in.fractionX(x), fy = in.fractionY(y);
-        mapping.map(fx, fy, from);
+        if (!mapping.map(fx, fy, from)) return std::array<double, 2>{NAN, NAN};
         return std::array<double, 2>{out.pixelX(fx), out.pixelY(fy)};
     };
     const double w = in.width, h = in.height;

@@ -63,7 +63,12 @@ public:
     }
     std::optional<std::array<double, 6>> affine(int from, const ImageFrame& in, const ImageFrame& out) const override {
         if (!IsAffineKind(kind_)) return std::nullopt;
-        return AffineThrough(*this, from, in, out);
+        // A map that fails anywhere (a singular similarity) has no matrix: the consumers map
+        // point by point and meet the failure where it is.
+        const std::array<double, 6> m = AffineThrough(*this, from, in, out);
+        for (double v : m)
+            if (!std::isfinite(v)) return std::nullopt;
+        return m;
     }
     bool sameAs(const Mapping& other) const override {
         const auto* same = dynamic_cast<const ModelMapping*>(&other);

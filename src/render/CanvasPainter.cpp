@@ -143,7 +143,9 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
         const PairMarks marks = k < scene.marks.size() ? scene.marks[k] : PairMarks{};
         const int pen = marks.unused ? 1 : 3;
         double ox = otherX[k], oy = otherY[k];
-        MapAfterPainting(*scene.mapping, ox, oy, o);
+        // Where the transform gives the partner no place (beyond a projective horizon), no grey
+        // ring: one left at the unmapped point would claim a place.
+        const bool mapped = MapAfterPainting(*scene.mapping, ox, oy, o);
         ox *= S;
         oy *= S;
         const double px = ownX[k] * S, py = ownY[k] * S;
@@ -151,14 +153,14 @@ void DrawAlignmentMarkers(framework::Graphics& g, const CanvasScene& scene) {
         g.penWidth = g.penHeight = pen;
         double dx = ox - px, dy = oy - py;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (2 * R + 1 < d && !marks.unused) {
+        if (mapped && 2 * R + 1 < d && !marks.unused) {
             dx = dx * R / d;
             dy = dy * R / d;
             const framework::PixelLine line = framework::ToPixelLine(std::round(ox - dx), std::round(oy - dy),
                                                                      std::round(px + dx), std::round(py + dy));
             g.drawLine(line.x1, line.y1, line.x2, line.y2);
         }
-        ring(ox, oy, R, pen);
+        if (mapped) ring(ox, oy, R, pen);
         g.foreColor = scene.sideColors[s];
         ring(px, py, R, pen);
         if (marks.placedSide == s) {
@@ -181,7 +183,7 @@ QRect MarkerArea(const CanvasScene& scene, int k, double ownX, double ownY) {
     const int R = scene.markerRadius;
     double ox = (o == 0 ? scene.pairs.blueX : scene.pairs.redX)[k];
     double oy = (o == 0 ? scene.pairs.blueY : scene.pairs.redY)[k];
-    MapAfterPainting(*scene.mapping, ox, oy, o);
+    if (!MapAfterPainting(*scene.mapping, ox, oy, o)) ox = ownX, oy = ownY;  // no grey ring drawn
     // Room for the rings that mark a pair needing attention or selected.
     const int extra = (scene.marks.empty() && scene.selectedPair < 0) ? 0 : SelectionGap + 2;
     auto ring = [&](double x, double y) {

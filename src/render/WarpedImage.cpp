@@ -26,10 +26,11 @@ struct Kept {
 // its four nearest pixels; transparent beyond it.
 QRgb Bilinear(const QImage& source, double x, double y) {
     const double fx = x - 0.5, fy = y - 0.5;
+    const int w = source.width(), h = source.height();
+    // Checked before any cast: near a projective horizon the places run to any size.
+    if (!(fx >= -1 && fy >= -1 && fx < w && fy < h)) return 0;
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const double ax = fx - x0, ay = fy - y0;
-    const int w = source.width(), h = source.height();
-    if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) return 0;
     double sum[4] = {0, 0, 0, 0};
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i) {

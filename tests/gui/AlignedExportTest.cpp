@@ -24,6 +24,7 @@
 #include "geometry/BestFit.h"
 #include "geometry/ImagePixels.h"
 #include "geometry/PreciseFit.h"
+#include "render/WarpedImage.h"
 
 // The aligned image, resampled from the original files by libvips: its geometry against a known
 // affine map, and nothing left behind by a cancel or a failure.
@@ -388,4 +389,83 @@ TEST_F(AlignedExport, TheCoordinateMapIsWithinAHundredthOfAPixelOfTheMapEverywhe
         g_free(values);
         EXPECT_LT(worst, 0.0101) << "side " << side;
     }
+}
+
+TEST_F(AlignedExport, AProjectiveHorizonAcrossTheImageLeavesOnlyWhatLiesBeyondItEmpty) {
+    // A red image seen so that the blue canvas's horizon (weight 0) crosses the blue image: the
+    // pairs lie on one side; the canvases and the export show the red image there, nothing beyond.
+    struct Case {
+        const char* name;
+        double a, b, c;  // the weight a x + b y + c on blue canvas fractions
+    };
+    const Case cases[] = {{"horizon at y = 0.35, pairs below", 0, 1, -0.35},
+                          {"horizon at x = 0.6, pairs right of it", 1, 0, -0.6},
+                          {"diagonal horizon, pairs beyond it", 1, 1, -0.8}};
+    QImage grey(300, 200, QImage::Format_RGB32);
+    grey.fill(QColor(120, 120, 120));
+    grey.save(dir.filePath("grey.png"));
+    const geometry::ImageFrame frame{300, 200};
+    for (const Case& c : cases) {
+        auto weight = [&](double x, double y) { return c.a * x + c.b * y + c.c; };
+        auto truth = [&](double& x, double& y) {
+            const double w = weight(x, y), u = (0.3 * x + 0.05 * y + 0.02) / w, v = (-0.04 * x + 0.3 * y + 0.01) / w;
+            x = u, y = v;
+        };
+        document::Alignment& a = request.alignment;
+        a.images[1] = {{{dir.filePath("grey.png"), "", 300, 200, "", {}}}, 0};
+        for (auto& column : a.pointX) column.clear();
+        for (auto& column : a.pointY) column.clear();
+        a.pairFlags.clear();
+        for (double x = 0.05; x < 1; x += 0.1)
+            for (double y = 0.2; y < 0.85; y += 0.1) {  // inside the blue image's rows
+                if (weight(x, y) < 0.15) continue;
+                double u = x, v = y;
+                truth(u, v);
+                if (u < 0 || v < 0.17 || u > 1 || v > 0.83) continue;  // on the red image
+                a.pointX[0].push_back(x), a.pointY[0].push_back(y), a.pointX[1].push_back(u), a.pointY[1].push_back(v);
+            }
+        ASSERT_GE(a.pairCount(), 6) << c.name;
+        a.model = {geometry::ModelKind::Projective, 0, std::nullopt};
+        ASSERT_EQ(geometry::Refit(a.model, {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]}), "") << c.name;
+        const geometry::SharedMapping mapping = document::TransformOf(a);
+
+        // A blue place on the pairs' side that sees the red image, and one beyond the horizon.
+        const double seenX = a.pointX[0][0], seenY = a.pointY[0][0];
+        double beyondX = -1, beyondY = -1;
+        for (double x = 0.05; x < 1 && beyondX < 0; x += 0.05)
+            for (double y = 0.2; y < 0.8; y += 0.05)
+                if (weight(x, y) < -0.05) {
+                    beyondX = x, beyondY = y;
+                    break;
+                }
+        ASSERT_GE(beyondX, 0) << c.name;
+
+        // The blue canvas, with the red image laid over it through the map.
+        const int canvas = 256;
+        const QImage warped =
+            render::WarpedImage(grey, QRectF(0, canvas * 50.0 / 300, canvas, canvas * 200.0 / 300), mapping, 0, canvas, 1);
+        EXPECT_EQ(qAlpha(warped.pixel(int(seenX * canvas), int(seenY * canvas))), 255) << c.name;
+        EXPECT_EQ(qAlpha(warped.pixel(int(beyondX * canvas), int(beyondY * canvas))), 0) << c.name;
+
+        // The export into the blue image's pixels.
+        request.output = dir.filePath("horizon.png");
+        const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.error.toStdString();
+        const QImage aligned(request.output);
+        EXPECT_EQ(qAlpha(aligned.pixel(int(frame.pixelX(seenX)), int(frame.pixelY(seenY)))), 255) << c.name;
+        EXPECT_EQ(qAlpha(aligned.pixel(int(frame.pixelX(beyondX)), int(frame.pixelY(beyondY)))), 0) << c.name;
+    }
+}
+
+TEST_F(AlignedExport, AMapThatPutsNoneOfTheSourceOnTheTargetIsRefusedNotWrittenEmpty) {
+    // Control points far off: a similarity that sends the red image nowhere near the blue one.
+    document::Alignment& a = request.alignment;
+    for (int k = 0; k < a.pairCount(); ++k) a.pointX[1][k] += 1e6, a.pointY[1][k] += 1e6;
+    a.model = {geometry::ModelKind::Similarity, 0, std::nullopt};
+    ASSERT_EQ(geometry::Refit(a.model, {a.pointX[0], a.pointY[0], a.pointX[1], a.pointY[1]}), "");
+    request.output = dir.filePath("nowhere.png");
+    const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("puts no part of")) << result.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(request.output));
 }

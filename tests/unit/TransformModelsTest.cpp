@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/FitAnalysis.h"
 #include "geometry/TransformModels.h"
 
 // The transform models: each recovers a map of its own kind from exact pairs, gives the least
@@ -296,4 +297,86 @@ TEST(TransformModels, LeaveOneOutInClosedFormEqualsRefittingWithoutThePair) {
             EXPECT_NEAR(closed[out] * Edge, error * Edge, 1e-6) << geometry::ModelName(kind) << ", pair " << out;
         }
     }
+}
+
+namespace {
+
+// A projective map by its matrix on canvas fractions, and its weight (the horizon where it is 0).
+struct SeenPlane {
+    const char* name;
+    Eigen::Matrix3d h;
+    double weight(double x, double y) const { return h.row(2).dot(Eigen::Vector3d(x, y, 1)); }
+    Map map() const {
+        return [h = h](double& x, double& y) {
+            const Eigen::Vector3d q = h * Eigen::Vector3d(x, y, 1);
+            x = q.x() / q.z(), y = q.y() / q.z();
+        };
+    }
+};
+
+// Horizons across the canvas at several places, the pairs beyond them from canvas (0, 0) or on
+// its side, and one through that corner.
+std::vector<SeenPlane> HorizonsAcrossTheCanvas() {
+    auto plane = [](const char* name, double a, double b, double c) {
+        Eigen::Matrix3d h;
+        h << 0.3, 0.05, 0.02, -0.04, 0.3, 0.01, a, b, c;
+        return SeenPlane{name, h};
+    };
+    return {plane("horizon at y = 0.35, pairs below it", 0, 1, -0.35),
+            plane("horizon at x = 0.6, pairs right of it", 1, 0, -0.6),
+            plane("horizon at x = 0.6, pairs left of it (the corner's side)", -1, 0, 0.6),
+            plane("diagonal horizon, pairs beyond it", 1, 1, -0.8),
+            plane("horizon through canvas (0, 0)", 1, -0.5, 0)};
+}
+
+}  // namespace
+
+TEST(TransformModels, AProjectiveMapWhoseHorizonCrossesTheCanvasMapsEveryPointOnThePairsSide) {
+    for (const SeenPlane& plane : HorizonsAcrossTheCanvas()) {
+        // Pairs where the plane is seen (weight above a tenth), spread over that side.
+        Pairs pairs;
+        std::vector<std::pair<double, double>> beyond;
+        for (double x = 0.05; x < 1; x += 0.1)
+            for (double y = 0.05; y < 1; y += 0.1) {
+                const double w = plane.weight(x, y);
+                if (w > 0.1) pairs.add(x, y, plane.map());
+                if (w < -0.05) beyond.emplace_back(x, y);
+            }
+        ASSERT_GE(pairs.bx.size(), 8u) << plane.name;
+        const geometry::ModelFit fit = geometry::FitModel(ModelKind::Projective, pairs.view());
+        ASSERT_TRUE(fit.mapping) << plane.name << ": " << fit.problem;
+        for (std::size_t i = 0; i < pairs.bx.size(); ++i) {
+            double u = pairs.bx[i], v = pairs.by[i];
+            ASSERT_TRUE(fit.mapping->map(u, v, 0)) << plane.name << ", pair " << i;
+            EXPECT_LT(std::hypot(u - pairs.rx[i], v - pairs.ry[i]) * Edge, 1e-6) << plane.name;
+            ASSERT_TRUE(fit.mapping->map(u, v, 1)) << plane.name << ", pair " << i;
+            EXPECT_LT(std::hypot(u - pairs.bx[i], v - pairs.by[i]) * Edge, 1e-6) << plane.name;
+        }
+        // Beyond the horizon nothing is seen: no point there has an image.
+        for (auto [x, y] : beyond) {
+            double u = x, v = y;
+            EXPECT_FALSE(fit.mapping->map(u, v, 0)) << plane.name << " at " << x << ", " << y;
+        }
+        for (double error : geometry::LeaveOneOut(ModelKind::Projective, pairs.view()))
+            EXPECT_LT(error * Edge, 1e-4) << plane.name;  // a figure for every pair, each near zero
+        // The pairs table's residuals: every one a figure, and zero.
+        analysis::AnalysisInput in;
+        in.pairs = pairs.view();
+        in.mapping = fit.mapping;
+        in.model = ModelKind::Projective;
+        for (const analysis::PairFigures& figures : analysis::Analyse(in).pairs)
+            EXPECT_LT(figures.residualCanvas, 1e-6) << plane.name;  // false for NaN
+    }
+}
+
+TEST(TransformModels, AProjectiveFitWithItsHorizonAmongThePairsIsRefused) {
+    // Exact pairs of a map on both sides of its horizon: the one matrix through them sends half of
+    // them nowhere a camera sees.
+    const SeenPlane plane = HorizonsAcrossTheCanvas()[0];
+    Pairs pairs;
+    for (double x : {0.1, 0.5, 0.9})
+        for (double y : {0.1, 0.2, 0.6, 0.9}) pairs.add(x, y, plane.map());
+    const geometry::ModelFit fit = geometry::FitModel(ModelKind::Projective, pairs.view());
+    EXPECT_FALSE(fit.mapping);
+    EXPECT_NE(fit.problem.find("horizon among the pairs"), std::string::npos) << fit.problem;
 }
