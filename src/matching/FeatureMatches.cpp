@@ -16,6 +16,7 @@ namespace matching {
 namespace {
 
 constexpr std::size_t EnoughFeatures = 300;
+constexpr double FarOffCanvas = 4;  // canvas fractions
 
 // A feature's two nearest descriptors on the other side: its partner and how clearly it wins.
 struct BestTwo {
@@ -97,6 +98,9 @@ void OfferNear(const Features& blue, const Features& red, const MatchGuide& guid
     for (int b = 0; b < static_cast<int>(guide.predicted.size()); ++b) {
         if (!guide.predicted[b]) continue;
         const cv::Point2d& p = *guide.predicted[b];
+        // The red features lie on the canvas (0..1): a prediction far off it has none near, and
+        // its cell number would not fit an integer (a transform typed as 1e308).
+        if (!(std::abs(p.x) < FarOffCanvas && std::abs(p.y) < FarOffCanvas)) continue;
         const auto [cx, cy] = cellOf(p);
         for (long long y = cy - 1; y <= cy + 1; ++y)
             for (long long x = cx - 1; x <= cx + 1; ++x) {
@@ -133,12 +137,16 @@ Features DetectFeatures(const GreyImage& image) {
 }
 
 std::vector<FeatureMatch> MutualMatches(const Features& blue, const Features& red, float ratioTest,
-                                        const MatchGuide* guide) {
+                                        const MatchGuide* guide, MatchCounts* counts) {
     std::vector<BestTwo> blueBest(blue.points.size()), redBest(red.points.size());
     if (guide) {
         OfferNear(blue, red, *guide, blueBest, redBest);
     } else {
         OfferEveryPair(blue, red, blueBest, redBest);
+    }
+    if (counts) {
+        const int close = blue.descriptors.cols * 8 / 10;
+        for (const BestTwo& b : blueBest) counts->ambiguous += b.best <= close && b.ratio() >= ratioTest;
     }
     std::vector<FeatureMatch> matches;
     for (int b = 0; b < static_cast<int>(blueBest.size()); ++b) {

@@ -32,11 +32,18 @@ struct FeatureMatch {
     float ratio;    // the best descriptor distance over the next best, the worse of the two sides
 };
 
+// What the matching saw besides its matches.
+struct MatchCounts {
+    // Blue features with a close partner (a tenth of the descriptor's bits or fewer apart) that a
+    // second as close makes ambiguous: many of them are a repeated pattern.
+    std::size_t ambiguous = 0;
+};
+
 // Matches that are each other's best on both sides and clearly better than the next best
 // (`ratioTest`), found exactly, so the same every run. Unguided: among all features. Guided:
 // among the features near each prediction only, so that a pattern repeated across the image
 // (bricks, a grid, a field of leaves) leaves each feature one candidate in place of many.
 std::vector<FeatureMatch> MutualMatches(const Features& blue, const Features& red, float ratioTest,
-                                        const MatchGuide* guide = nullptr);
+                                        const MatchGuide* guide = nullptr, MatchCounts* counts = nullptr);
 
 }  // namespace matching

@@ -14,7 +14,7 @@ namespace matching {
 
 namespace {
 
-constexpr int LocalNeighbours = 12;  // the matches a spline's local map is fitted to
+constexpr int LocalNeighbours = 12;  // the matches a local map is fitted to
 
 using PixelAffine = std::array<double, 6>;  // full-image pixels, blue to red: a, b, c (x), d, e, f (y)
 
@@ -23,26 +23,31 @@ using PixelAffine = std::array<double, 6>;  // full-image pixels, blue to red: a
 std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std::vector<KeptMatch>& matches,
                                      const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
     // Where the refinement looks for each red point, and the map of the patch around it: the
-    // model fitted to all the kept matches (which averages out the features' own scatter); for a
-    // spline, which bends where it likes, an affine map fitted to the match's nearest neighbours.
-    const bool local = request.model == geometry::ModelKind::ThinPlateSpline;
-    const bool affine = request.model <= geometry::ModelKind::Affine;
-    PairColumns matched;
+    // projective map fitted to all the matches it agrees with (which averages out the features'
+    // own scatter), or, where that misses the match's own feature by more (a warp; a match kept
+    // by its neighbours), the affine map of its nearest matches. Looser for the local map.
+    PairColumns plane;
     for (const KeptMatch& m : matches) {
-        matched.add(request.blueFrame.fractionX(m.blue.x), request.blueFrame.fractionY(m.blue.y),
-                    request.redFrame.fractionX(m.red.x), request.redFrame.fractionY(m.red.y));
+        if (!m.local)
+            plane.add(request.blueFrame.fractionX(m.blue.x), request.blueFrame.fractionY(m.blue.y),
+                      request.redFrame.fractionX(m.red.x), request.redFrame.fractionY(m.red.y));
     }
-    const geometry::ModelFit predictor =
-        local ? geometry::ModelFit{} : geometry::FitModel(affine ? geometry::ModelKind::Affine : request.model, matched.view());
-    auto predict = [&](std::size_t k) -> std::optional<PixelAffine> {
+    const geometry::ModelFit predictor = geometry::FitModel(geometry::ModelKind::Projective, plane.view());
+    struct Prediction {
+        PixelAffine map;
+        bool local;
+    };
+    auto miss = [](const PixelAffine& m, const KeptMatch& k) {
+        return std::hypot(m[0] * k.blue.x + m[1] * k.blue.y + m[2] - k.red.x, m[3] * k.blue.x + m[4] * k.blue.y + m[5] - k.red.y);
+    };
+    auto predict = [&](std::size_t k) -> std::optional<Prediction> {
         const cv::Point2d& at = matches[k].blue;
-        if (!local) {
-            if (!predictor.mapping) return std::nullopt;
-            return geometry::LocalPixelAffine(*predictor.mapping, 0, request.blueFrame, request.redFrame, at.x, at.y);
-        }
+        std::optional<PixelAffine> global;
+        if (predictor.mapping && !matches[k].local)
+            global = geometry::LocalPixelAffine(*predictor.mapping, 0, request.blueFrame, request.redFrame, at.x, at.y);
         std::vector<std::pair<double, std::size_t>> byDistance;
         for (std::size_t j = 0; j < matches.size(); ++j)
-            byDistance.push_back({std::hypot(matches[j].blue.x - at.x, matches[j].blue.y - at.y), j});
+            if (j != k) byDistance.push_back({std::hypot(matches[j].blue.x - at.x, matches[j].blue.y - at.y), j});
         const std::size_t count = std::min<std::size_t>(LocalNeighbours, byDistance.size());
         std::partial_sort(byDistance.begin(), byDistance.begin() + count, byDistance.end());
         std::vector<geometry::Correspondence> near;
@@ -50,7 +55,10 @@ std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std
             const KeptMatch& m = matches[byDistance[n].second];
             near.push_back({m.blue.x, m.blue.y, m.red.x, m.red.y});
         }
-        return geometry::FitAffine(near);
+        const std::optional<PixelAffine> local = count >= 6 ? geometry::FitAffine(near) : std::nullopt;
+        if (global && (!local || miss(*global, matches[k]) <= miss(*local, matches[k]))) return Prediction{*global, false};
+        if (local) return Prediction{*local, true};
+        return std::nullopt;
     };
 
     // Each kept match's red point refined by correlation where the images' pixels are.
@@ -74,11 +82,12 @@ std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std
     const GreyReader bluePixels = originals ? request.blueOriginal : reader(request.blue);
     const GreyReader redPixels = originals ? request.redOriginal : reader(request.red);
     // A peak farther than this from the prediction, in working-copy pixels, is another spot than
-    // the feature matched; a spline's local prediction is looser.
-    const double straying = local ? 3.0 : 1.5;
+    // the feature matched; a local prediction is looser.
     auto refine = [&](std::size_t k) -> std::optional<KeptMatch> {
-        const std::optional<PixelAffine> m = predict(k);
-        if (!m) return std::nullopt;
+        const std::optional<Prediction> predicted = predict(k);
+        if (!predicted) return std::nullopt;
+        const std::optional<PixelAffine> m = predicted->map;
+        const double straying = predicted->local ? 3.0 : 1.5;
         const double x = matches[k].blue.x, y = matches[k].blue.y;
         SnapRequest snap;
         snap.placed = bluePixels, snap.partner = redPixels;
@@ -99,7 +108,7 @@ std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std
         if (!snapped.moved) return std::nullopt;  // not matched to a fraction of a pixel: not offered
         if (std::hypot((snapped.x - snap.partnerX) / (redScale.x * rsx), (snapped.y - snap.partnerY) / (redScale.y * rsy)) > straying)
             return std::nullopt;
-        return KeptMatch{matches[k].blue, {snapped.x / rsx, snapped.y / rsy}, matches[k].ratio};
+        return KeptMatch{matches[k].blue, {snapped.x / rsx, snapped.y / rsy}, matches[k].ratio, matches[k].local};
     };
     // Half of them on a second thread.
     auto refineRange = [&](std::size_t begin, std::size_t end, bool reports) {

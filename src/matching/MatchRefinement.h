@@ -25,6 +25,7 @@ struct CopyScale {
 struct KeptMatch {
     cv::Point2d blue, red;
     float ratio;
+    bool local = false;  // kept by its neighbours' local map, not by the projective map of all
 };
 
 // Pairs in canvas fractions, column by column.
@@ -38,8 +39,9 @@ struct PairColumns {
 
 // Each match's red point moved onto the correlation peak of the blue point's patch, where the
 // request's pixels are (its original images, or its working copies), looked for where the
-// request's model fitted to all the matches puts it (which averages out the features' own
-// scatter). A match whose patch has no clear peak near there is left out. Half of them on a
+// projective map fitted to all the matches it agrees with puts it (which averages out the
+// features' own scatter), or, for a match kept by its neighbours, their local affine map. The
+// same whichever model is chosen. A match whose patch has no clear peak near there is left out. Half of them on a
 // second thread; stops early when `cancel` is set; `progress` hears 0..100.
 std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std::vector<KeptMatch>& matches,
                                      const std::atomic<bool>& cancel, const std::function<void(int)>& progress);

@@ -15,8 +15,9 @@ namespace matching {
 
 // Pairs proposed by matching features of the two images: detected on working copies of about a
 // megapixel (full-size detection costs seconds and gigabytes), matched both ways with a ratio
-// test, kept where one robust transform agrees with them (a projective map, or an affine one for
-// the affine models), the same every time for the same images and pairs.
+// test, kept where a robust projective map agrees with them or, grown out from those, the local
+// map of their neighbours (a warp), whatever model is chosen: a suggestion is a correspondence,
+// and the model is chosen afterwards. The same every time for the same images and pairs.
 struct SuggestionRequest {
     GreyImage blue, red;                           // the working copies
     geometry::ImageFrame blueFrame, redFrame;      // the full images' sizes, which the copies scale
@@ -24,7 +25,9 @@ struct SuggestionRequest {
     // near where it puts it (which finds more, and on repetitive texture); null: whole images.
     geometry::SharedMapping guide;
     double guideReach = 0.03;                      // canvas fractions around the prediction
-    geometry::ModelKind model = geometry::ModelKind::Projective;  // which robust proxy filters
+    // The chosen model: each pair's predicted error is its distance from this model's fit of them
+    // all (which pairs are found does not depend on it).
+    geometry::ModelKind model = geometry::ModelKind::Projective;
     // The full images' grey levels, for refining each red point by correlation to a tenth of a
     // pixel (their sizes are the frames'); none: refined on the working copies.
     GreyReader blueOriginal, redOriginal;
@@ -40,6 +43,9 @@ struct Suggestion {
 struct Suggestions {
     std::vector<Suggestion> pairs;  // best first
     std::string failure;           // empty unless none were found: why
+    // When some were found, what to know of them (they cover a small part of the overlap, the
+    // chosen model leaves many far off its fit); empty when nothing needs saying.
+    std::string note;
     int blueFeatures = 0, redFeatures = 0, matches = 0;
 };
 

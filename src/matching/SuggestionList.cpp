@@ -6,11 +6,34 @@ namespace matching {
 
 void SuggestionList::assign(std::vector<Suggestion> suggestions) {
     list_ = std::move(suggestions);
+    beforeRejections_.clear();
     selected_ = -1;
     placePoints();
 }
 
+bool SuggestionList::reject(std::vector<int> rows) {
+    std::vector<Suggestion> before = list_;
+    if (takeRows(std::move(rows)).empty()) return false;
+    beforeRejections_.push_back(std::move(before));
+    return true;
+}
+
+bool SuggestionList::undoReject() {
+    if (beforeRejections_.empty()) return false;
+    list_ = std::move(beforeRejections_.back());
+    beforeRejections_.pop_back();
+    selected_ = -1;
+    placePoints();
+    return true;
+}
+
 std::vector<Suggestion> SuggestionList::take(std::vector<int> rows) {
+    std::vector<Suggestion> taken = takeRows(std::move(rows));
+    if (!taken.empty()) beforeRejections_.clear();
+    return taken;
+}
+
+std::vector<Suggestion> SuggestionList::takeRows(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::erase_if(rows, [this](int row) { return row < 0 || row >= static_cast<int>(list_.size()); });

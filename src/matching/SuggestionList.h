@@ -12,10 +12,17 @@ namespace matching {
 // each side's points in columns, kept in step for the canvases to draw them without copying.
 class SuggestionList {
 public:
-    void assign(std::vector<Suggestion> suggestions);  // a new run's; nothing selected
+    // A new run's (or none: cleared); nothing selected, no rejection to undo.
+    void assign(std::vector<Suggestion> suggestions);
     // Takes `rows` off the list (repeated and missing rows ignored) and returns them in row order;
-    // nothing is selected after.
+    // nothing is selected after. Accepted ones are pairs now: what was rejected before them can no
+    // longer be put back in its place, and is forgotten.
     std::vector<Suggestion> take(std::vector<int> rows);
+    // Takes `rows` off the list as rejected, undoably; false when none of them is there.
+    bool reject(std::vector<int> rows);
+    // Puts the last rejection back where it was; false when there is none.
+    bool undoReject();
+    bool canUndoReject() const { return !beforeRejections_.empty(); }
     // Rows `first` to the end.
     std::vector<int> rowsFrom(std::size_t first) const;
 
@@ -28,8 +35,10 @@ public:
     std::span<const double> y(int side) const { return y_[side]; }
 
 private:
+    std::vector<Suggestion> takeRows(std::vector<int> rows);
     void placePoints();
     std::vector<Suggestion> list_;
+    std::vector<std::vector<Suggestion>> beforeRejections_;  // the list before each, last last
     std::array<std::vector<double>, 2> x_, y_;
     int selected_ = -1;
 };

@@ -41,7 +41,11 @@ SuggestionsWindow::SuggestionsWindow(QWidget* parent) : QWidget(parent, Qt::Tool
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the contents once a list is shown, from its first rows: a header that sizes its
+    // columns to every cell as each is set re-measures the whole table for each one (minutes for
+    // a thousand rows).
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setResizeContentsPrecision(200);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const std::vector<int> rows = selectedRows();
         if (onSelected) onSelected(rows.empty() ? -1 : rows.front());
@@ -50,6 +54,9 @@ SuggestionsWindow::SuggestionsWindow(QWidget* parent) : QWidget(parent, Qt::Tool
     keep_ = new QSpinBox(this);
     keep_->setRange(0, 0);
     keep_->setPrefix(QStringLiteral("Keep the best "));
+    // Taken when the number is confirmed (Return, leaving the field, a step of its arrows), not
+    // at each keystroke: typing 50 passes through 5.
+    keep_->setKeyboardTracking(false);
     connect(keep_, &QSpinBox::valueChanged, this, [this](int count) {
         if (onKeep) onKeep(count);
     });
@@ -74,6 +81,12 @@ SuggestionsWindow::SuggestionsWindow(QWidget* parent) : QWidget(parent, Qt::Tool
     buttons->addWidget(button(QStringLiteral("Re&ject All"), [this] {
         if (onRejectAll) onRejectAll();
     }));
+    undoReject_ = new QPushButton(QStringLiteral("&Undo Reject"), this);
+    undoReject_->setEnabled(false);
+    connect(undoReject_, &QPushButton::clicked, this, [this] {
+        if (onUndoReject) onUndoReject();
+    });
+    buttons->addWidget(undoReject_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
@@ -82,6 +95,8 @@ SuggestionsWindow::SuggestionsWindow(QWidget* parent) : QWidget(parent, Qt::Tool
     layout->addLayout(buttons);
     resize(640, 380);
 }
+
+void SuggestionsWindow::setCanUndoReject(bool can) { undoReject_->setEnabled(can); }
 
 void SuggestionsWindow::showWorking(int percent) {
     status_->setText(QStringLiteral("Looking for corresponding points…"));
@@ -96,6 +111,8 @@ void SuggestionsWindow::showRows(const std::vector<SuggestionRow>& rows, const Q
     cancel_->hide();
     status_->setText(status);
     const QSignalBlocker quiet(table_);
+    table_->setUpdatesEnabled(false);
+    table_->clearContents();
     table_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const SuggestionRow& row = rows[r];
@@ -107,6 +124,8 @@ void SuggestionsWindow::showRows(const std::vector<SuggestionRow>& rows, const Q
             table_->setItem(r, c, item);
         }
     }
+    table_->resizeColumnsToContents();
+    table_->setUpdatesEnabled(true);
     for (QPushButton* b : actions_) b->setEnabled(!rows.empty());
     const QSignalBlocker still(keep_);
     keep_->setRange(0, static_cast<int>(rows.size()));

@@ -20,7 +20,8 @@ struct SuggestionRow {
 };
 
 // The suggested pairs as a tool window: progress and Cancel while they are worked out, then the
-// list, best first, with Accept, Reject, Accept All, Reject All and how many of the best to keep.
+// list, best first, with Accept, Reject, Accept All, Reject All, how many of the best to keep, and
+// Undo Reject.
 // It shows what it is given and reports what the user does; the main window owns the candidates.
 class SuggestionsWindow : public QWidget {
     Q_OBJECT
@@ -32,11 +33,13 @@ public:
     QString status() const;
     std::vector<int> selectedRows() const;  // in the order of the list
     void selectRow(int row);
+    void setCanUndoReject(bool can);
 
     std::function<void()> onCancel;
     std::function<void(std::vector<int> rows)> onAccept, onReject;  // rows of the list
     std::function<void()> onAcceptAll, onRejectAll;
     std::function<void(int count)> onKeep;  // keep only the best `count`
+    std::function<void()> onUndoReject;     // put the last rejection back
     std::function<void(int row)> onSelected;  // -1: none
 
     QTableWidget* table() const { return table_; }
@@ -48,6 +51,7 @@ private:
     QPushButton* cancel_;
     QTableWidget* table_;
     QSpinBox* keep_;
+    QPushButton* undoReject_;
     std::vector<QPushButton*> actions_;
 };
 

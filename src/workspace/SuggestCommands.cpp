@@ -1,8 +1,10 @@
 #include <QImage>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <limits>
 
+#include "document/AlignmentFile.h"
 #include "framework/Platform.h"
 #include "fullres/OriginalPixels.h"
 #include "tools/SuggestionsWindow.h"
@@ -34,6 +36,9 @@ void WindowOverlay::suggestPairs() {
         w->onAcceptAll = [this] { acceptSuggestions(components_->suggestions.rowsFrom(0)); };
         w->onRejectAll = [this] { rejectSuggestions(components_->suggestions.rowsFrom(0)); };
         w->onKeep = [this](int count) { rejectSuggestions(components_->suggestions.rowsFrom(count)); };
+        w->onUndoReject = [this] {
+            if (components_->suggestions.undoReject()) showSuggestions(QString());
+        };
         w->onSelected = [this](int row) {
             components_->suggestions.select(row);
             CVbr[0]->refresh();
@@ -68,13 +73,14 @@ void WindowOverlay::suggestPairs() {
         QMetaObject::invokeMethod(this, [this, found] {
             components_->suggestionJob.collect();
             components_->suggestions.assign(found.pairs);
-            showSuggestions(found.failure.empty() ? QString() : QString::fromStdString(found.failure));
+            showSuggestions(found.failure.empty() ? QString() : QString::fromStdString(found.failure),
+                            QString::fromStdString(found.note));
         });
     };
     c.suggestionJob.start(std::move(request), onProgress, onDone);
 }
 
-void WindowOverlay::showSuggestions(const QString& failure) {
+void WindowOverlay::showSuggestions(const QString& failure, const QString& note) {
     WindowComponents& c = *components_;
     const auto frames = ShownFrames(*this);
     std::vector<tools::SuggestionRow> rows;
@@ -91,17 +97,30 @@ void WindowOverlay::showSuggestions(const QString& failure) {
                                    ? (failure == "cancelled" ? QStringLiteral("Cancelled.")
                                                              : QStringLiteral("No consistent pairs found: %1.").arg(failure))
                                : count == 0 ? QStringLiteral("No suggestions left.")
-                                            : QStringLiteral("%1 suggested, best first.")
-                                                  .arg(count == 1 ? QStringLiteral("1 pair") : QStringLiteral("%1 pairs").arg(count));
+                                            : QStringLiteral("%1 suggested, best first.%2")
+                                                  .arg(count == 1 ? QStringLiteral("1 pair") : QStringLiteral("%1 pairs").arg(count),
+                                                       note.isEmpty() ? QString() : QStringLiteral(" Note: %1.").arg(note));
         c.suggestionsWindow->showRows(rows, status);
+        c.suggestionsWindow->setCanUndoReject(c.suggestions.canUndoReject());
     }
     CVbr[0]->refresh();
     CVbr[1]->refresh();
 }
 
 void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
+    // An alignment holds at most MaxPairs pairs (what can be saved): the best of the rows that fit
+    // are accepted, the rest stay on the list.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int room = document::MaxPairs - static_cast<int>(Points.PointBRx[0].size());
+    QString full;
+    if (static_cast<int>(rows.size()) > std::max(room, 0)) {
+        full = QStringLiteral("an alignment holds at most %1 pairs: %2 accepted, %3 left on the list")
+                   .arg(document::MaxPairs).arg(std::max(room, 0)).arg(static_cast<int>(rows.size()) - std::max(room, 0));
+        rows.resize(std::max(room, 0));
+    }
     const std::vector<matching::Suggestion> taken = components_->suggestions.take(std::move(rows));
-    if (taken.empty()) return;
+    if (taken.empty()) return showSuggestions(QString(), full);
     std::array<std::vector<double>, 2> x = Points.PointBRx, y = Points.PointBRy;
     std::vector<interaction::PairState> states = Points.states;
     states.resize(x[0].size());
@@ -111,12 +130,11 @@ void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
     }
     Points.assign(x, y, std::move(states));
     Tools.pointTool.forgetHover();
-    showSuggestions(QString());  // off the list: they are pairs now
+    showSuggestions(QString(), full);  // off the list: they are pairs now
     // As after a release: the fit, the canvases, the table, one undo step.
     afterPairEdit();
 }
 
 void WindowOverlay::rejectSuggestions(std::vector<int> rows) {
-    components_->suggestions.take(std::move(rows));
-    showSuggestions(QString());
+    if (components_->suggestions.reject(std::move(rows))) showSuggestions(QString());
 }

@@ -199,7 +199,7 @@ private:
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
     void addModelHandlers();
-    void showSuggestions(const QString& failure);  // the list and the canvases' markers
+    void showSuggestions(const QString& failure, const QString& note = {});  // the list and the canvases' markers
     void askSplineSmoothing();  // the spline's smoothing factor, asked for
     void showModelChoice();  // the menu's radio item and the fields, greyed while a model maps
     void fitChosenModel();   // the chosen model fitted to the pairs in use, the canvases redrawn

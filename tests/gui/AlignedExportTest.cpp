@@ -397,10 +397,11 @@ TEST_F(AlignedExport, AProjectiveHorizonAcrossTheImageLeavesOnlyWhatLiesBeyondIt
     struct Case {
         const char* name;
         double a, b, c;  // the weight a x + b y + c on blue canvas fractions
+        double scale;    // of the rest of the matrix, to put the pairs on the red image
     };
-    const Case cases[] = {{"horizon at y = 0.35, pairs below", 0, 1, -0.35},
-                          {"horizon at x = 0.6, pairs right of it", 1, 0, -0.6},
-                          {"diagonal horizon, pairs beyond it", 1, 1, -0.8}};
+    const Case cases[] = {{"horizon at y = 0.35, pairs below", 0, 1, -0.35, 1},
+                          {"horizon at x = 0.6, pairs right of it", 1, 0, -0.6, 0.4},
+                          {"diagonal horizon, pairs beyond it", 1, 1, -0.8, 1}};
     QImage grey(300, 200, QImage::Format_RGB32);
     grey.fill(QColor(120, 120, 120));
     grey.save(dir.filePath("grey.png"));
@@ -408,7 +409,8 @@ TEST_F(AlignedExport, AProjectiveHorizonAcrossTheImageLeavesOnlyWhatLiesBeyondIt
     for (const Case& c : cases) {
         auto weight = [&](double x, double y) { return c.a * x + c.b * y + c.c; };
         auto truth = [&](double& x, double& y) {
-            const double w = weight(x, y), u = (0.3 * x + 0.05 * y + 0.02) / w, v = (-0.04 * x + 0.3 * y + 0.01) / w;
+            const double w = weight(x, y) / c.scale;
+            const double u = (0.3 * x + 0.05 * y + 0.02) / w, v = (-0.04 * x + 0.3 * y + 0.01) / w;
             x = u, y = v;
         };
         document::Alignment& a = request.alignment;

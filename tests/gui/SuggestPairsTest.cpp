@@ -72,7 +72,7 @@ TEST_F(SuggestPairs, AreListedDrawnAndAcceptedAsPairsInOneStepEach) {
     waitForSuggestions();
     ASSERT_TRUE(list());
     ASSERT_GE(suggested(), 20u) << list()->status().toStdString();
-    EXPECT_TRUE(list()->status().endsWith("pairs suggested, best first.")) << list()->status().toStdString();
+    EXPECT_TRUE(list()->status().contains("pairs suggested, best first.")) << list()->status().toStdString();
     EXPECT_EQ(list()->table()->rowCount(), static_cast<int>(suggested()));
     // On the true map, to a fraction of a red pixel.
     const geometry::ImageFrame frame{600, 450};

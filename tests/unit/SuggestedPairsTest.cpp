@@ -37,6 +37,32 @@ matching::GreyImage Texture(int width, int height, unsigned seed) {
     return image;
 }
 
+// Clouds: random levels on grids from 6 to 192 cells across, blended, the finer ones fainter: the
+// unrepeated detail of a photograph of nature, unlike the discs of the texture above.
+matching::GreyImage Clouds(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> level(-1, 1);
+    std::vector<double> sum(std::size_t(width) * height, 0);
+    for (int cells = 6, octave = 0; cells <= 192; cells *= 2, ++octave) {
+        const int gw = cells + 2, gh = cells * height / width + 2;
+        std::vector<double> grid(std::size_t(gw) * gh);
+        for (double& g : grid) g = level(random);
+        const double amplitude = std::pow(0.6, octave), step = double(width) / cells;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double gx = x / step, gy = y / step;
+                const int i = int(gx), j = int(gy);
+                const double ax = gx - i, ay = gy - j;
+                auto at = [&](int a, int b) { return grid[std::size_t(std::min(b, gh - 1)) * gw + std::min(a, gw - 1)]; };
+                sum[std::size_t(y) * width + x] += amplitude * ((at(i, j) * (1 - ax) + at(i + 1, j) * ax) * (1 - ay) +
+                                                                (at(i, j + 1) * (1 - ax) + at(i + 1, j + 1) * ax) * ay);
+            }
+    }
+    matching::GreyImage image{width, height, std::vector<unsigned char>(sum.size())};
+    for (std::size_t i = 0; i < sum.size(); ++i) image.pixels[i] = static_cast<unsigned char>(std::clamp(128 + 60 * sum[i], 0.0, 255.0));
+    return image;
+}
+
 // `source` seen through `toSource` (red pixel centres to blue image pixels), bilinearly.
 matching::GreyImage Warped(const matching::GreyImage& source, int width, int height, const Map& toSource) {
     matching::GreyImage out{width, height, std::vector<unsigned char>(std::size_t(width) * height, 128)};
@@ -235,9 +261,38 @@ TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
         EXPECT_TRUE(s.pairs.empty()) << c.name;
         EXPECT_NE(s.failure.find(c.says), std::string::npos) << c.name << ": " << s.failure;
     }
-    // Unguided, the way out is named; guided, it has been taken.
+    // Unguided, the way out is named where there is one: three pairs by hand for a repeated
+    // pattern, mirroring for a mirrored copy; none for two unrelated views of nature.
+    matching::GreyImage repeated = request.blue;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            repeated.pixels[std::size_t(y) * 800 + x] = request.blue.pixels[std::size_t(200 + y % 48) * 800 + 300 + x % 48];
+    matching::GreyImage mirrored = request.blue;
+    for (int y = 0; y < 600; ++y)
+        std::reverse(mirrored.pixels.begin() + std::ptrdiff_t(y) * 800, mirrored.pixels.begin() + std::ptrdiff_t(y + 1) * 800);
+    struct WayOut {
+        const char* name;
+        matching::GreyImage blue, red;
+        const char* says;  // empty: no way out named
+    } ways[] = {
+        {"a repeated pattern", repeated, Warped(repeated, 800, 600, Inverse(Seen)), "three pairs placed by hand"},
+        {"a mirrored copy", request.blue, mirrored, "mirror it"},
+        {"unrelated clouds", Clouds(800, 600, 3), Clouds(800, 600, 4), ""},
+    };
+    for (const WayOut& w : ways) {
+        request.blue = w.blue, request.red = w.red;
+        const matching::Suggestions s = matching::SuggestPairs(request, cancel);
+        EXPECT_TRUE(s.pairs.empty()) << w.name;
+        if (*w.says) {
+            EXPECT_NE(s.failure.find(w.says), std::string::npos) << w.name << ": " << s.failure;
+        } else {
+            EXPECT_EQ(s.failure.find("three pairs"), std::string::npos) << w.name << ": " << s.failure;
+            EXPECT_EQ(s.failure.find("mirror"), std::string::npos) << w.name << ": " << s.failure;
+        }
+    }
+    // Guided, the way out has been taken.
+    request.blue = Texture(800, 600, 5);
     request.red = Texture(800, 600, 99);
-    EXPECT_NE(matching::SuggestPairs(request, cancel).failure.find("three pairs placed by hand"), std::string::npos);
     request.guide = GuideOnTheMap(Seen);
     const matching::Suggestions guided = matching::SuggestPairs(request, cancel);
     EXPECT_TRUE(guided.pairs.empty());
@@ -265,4 +320,70 @@ TEST(SuggestionList, TakesRowsOnceInOrderAndKeepsTheCanvasPointsInStep) {
     EXPECT_EQ(list.x(1).size(), 3u);
     EXPECT_EQ(list.x(1)[2], five[3].redX);
     EXPECT_EQ(list.rowsFrom(1), (std::vector<int>{1, 2}));
+}
+
+TEST_F(SuggestedPairs, AreCorrespondencesWhateverModelIsChosenAndSpreadOverTheOverlap) {
+    // A strong perspective: whatever model is chosen when Suggest Pairs runs (the twelve
+    // parameters ask for an affine one), the pairs cover the overlap, and the projective map
+    // fitted to them afterwards lies on the truth.
+    auto strong = [](double& x, double& y) {
+        const double w = 0.0005 * x + 0.0003 * y + 1;
+        const double u = (1.05 * x + 0.2 * y + 10) / w, v = (-0.03 * x + 1.1 * y + 15) / w;
+        x = u, y = v;
+    };
+    request.red = Warped(request.blue, 800, 600, Inverse(strong));
+    for (geometry::ModelKind model : {geometry::ModelKind::Affine, geometry::ModelKind::Similarity,
+                                      geometry::ModelKind::ThinPlateSpline}) {
+        request.model = model;
+        const matching::Suggestions s = matching::SuggestPairs(request, cancel);
+        const char* name = geometry::ModelName(model);
+        ASSERT_TRUE(s.failure.empty()) << name << ": " << s.failure;
+        EXPECT_EQ(s.note.find("% of where the images overlap"), std::string::npos) << name << ": " << s.note;
+        if (model != geometry::ModelKind::ThinPlateSpline)  // an affine map leaves them far off: said
+            EXPECT_NE(s.note.find("the chosen model leaves"), std::string::npos) << name << ": " << s.note;
+        std::vector<double> bx, by, rx, ry;
+        for (const matching::Suggestion& p : s.pairs) bx.push_back(p.blueX), by.push_back(p.blueY), rx.push_back(p.redX), ry.push_back(p.redY);
+        const geometry::ModelFit fit = geometry::FitModel(geometry::ModelKind::Projective, {bx, by, rx, ry});
+        ASSERT_TRUE(fit.mapping) << fit.problem;
+        // Off the truth over the blue image where the red one shows it: median and 90th percentile.
+        std::vector<double> off;
+        for (double y = 10; y < 600; y += 20)
+            for (double x = 10; x < 800; x += 20) {
+                double tx = x, ty = y;
+                strong(tx, ty);
+                if (tx < 0 || ty < 0 || tx > 800 || ty > 600) continue;
+                double u = request.blueFrame.fractionX(x), v = request.blueFrame.fractionY(y);
+                ASSERT_TRUE(fit.mapping->map(u, v, 0));
+                off.push_back(std::hypot(request.redFrame.pixelX(u) - tx, request.redFrame.pixelY(v) - ty));
+            }
+        std::sort(off.begin(), off.end());
+        EXPECT_LT(off[off.size() / 2], 1.0) << name;
+        EXPECT_LT(off[off.size() * 9 / 10], 2.5) << name;
+    }
+}
+
+TEST_F(SuggestedPairs, ATwinOfARepeatedPatternIsNotOffered) {
+    // A header of pins: a band of the image repeats every 28 pixels, and the guide, a few pixels
+    // off, reaches one pin beside the right one: where that one's feature is missed in the red
+    // image, the match takes the next pin. Its neighbours say where it should be.
+    for (int y = 260; y < 340; ++y)
+        for (int x = 0; x < 800; ++x)
+            request.blue.pixels[std::size_t(y) * 800 + x] = request.blue.pixels[std::size_t(100 + y % 28) * 800 + 400 + x % 28];
+    request.red = Warped(request.blue, 800, 600, Inverse(Seen));
+    // Three rough pairs: the guide a few pixels off the truth.
+    auto rough = [](double& x, double& y) {
+        Seen(x, y);
+        x += 6, y -= 4;
+    };
+    request.guide = GuideOnTheMap(rough);
+    ASSERT_TRUE(request.guide);
+    const matching::Suggestions s = matching::SuggestPairs(request, cancel);
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    int onTheHeader = 0;
+    for (const matching::Suggestion& p : s.pairs) {
+        const double y = request.blueFrame.pixelY(p.blueY);
+        onTheHeader += y >= 265 && y < 335;
+    }
+    EXPECT_GT(onTheHeader, 0);  // the header's own pins are offered
+    EXPECT_LT(offTheMap(s).first, 0.7);  // and no pin for its neighbour
 }
