@@ -68,6 +68,7 @@ void WindowOverlay::Event_Paint(framework::Graphics& g) {
 }
 
 void WindowOverlay::DrawBackground(int side) {
+    dropStaleSuggestions();  // every change of a shown image comes through here
     const bool hasImages = BRpcount[side] > 0;
     render::CanvasCompositor::Shown shown;
     if (hasImages) {

@@ -46,3 +46,14 @@ double WindowOverlay::canvasRatio() const {
     // once more on their way to the screen and blurred.
     return std::max(1.0, devicePixelRatioF());
 }
+
+ShownSources ShownSourcesOf(const WindowOverlay& window) {
+    ShownSources shown;
+    for (int side = 0; side < 2; ++side)
+        if (const render::KeptImage* image = ShownImage(window, side)) {
+            shown.path[side] = image->path;
+            shown.turns[side] = image->orientation;
+            shown.width[side] = image->width, shown.height[side] = image->height;
+        }
+    return shown;
+}

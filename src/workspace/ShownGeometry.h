@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <array>
 
 #include "document/PointLists.h"
@@ -13,3 +14,13 @@ class WindowOverlay;
 const render::KeptImage* ShownImage(const WindowOverlay& window, int side);
 std::array<geometry::ImageFrame, 2> ShownFrames(const WindowOverlay& window);
 document::StoredOrientations ShownOrientations(const WindowOverlay& window);
+
+// Each side's shown image by its file, turns and size: what work made from them (the suggested
+// pairs) belongs to.
+struct ShownSources {
+    std::array<QString, 2> path;
+    std::array<geometry::Orientation, 2> turns;
+    std::array<int, 2> width{}, height{};
+    friend bool operator==(const ShownSources&, const ShownSources&) = default;
+};
+ShownSources ShownSourcesOf(const WindowOverlay& window);

@@ -71,12 +71,21 @@ void WindowOverlay::suggestPairs() {
     };
     const auto onDone = [this](const matching::Suggestions& found) {
         QMetaObject::invokeMethod(this, [this, found] {
-            components_->suggestionJob.collect();
-            components_->suggestions.assign(found.pairs);
+            WindowComponents& c = *components_;
+            c.suggestionJob.collect();
+            const bool current = c.runFrom == ShownSourcesOf(*this);
+            if (found.failure == "cancelled" || !current) {
+                // The list shown before the run stays (unless it is stale too, and gone).
+                showSuggestions(current ? QStringLiteral("cancelled") : QStringLiteral("images changed"));
+                return;
+            }
+            c.suggestions.assign(found.pairs);
+            c.suggestionsFrom = c.runFrom;
             showSuggestions(found.failure.empty() ? QString() : QString::fromStdString(found.failure),
                             QString::fromStdString(found.note));
         });
     };
+    c.runFrom = ShownSourcesOf(*this);
     c.suggestionJob.start(std::move(request), onProgress, onDone);
 }
 
@@ -95,6 +104,9 @@ void WindowOverlay::showSuggestions(const QString& failure, const QString& note)
         const int count = static_cast<int>(c.suggestions.size());
         const QString status = !failure.isEmpty()
                                    ? (failure == "cancelled" ? QStringLiteral("Cancelled.")
+                                      : failure == "images changed"
+                                          ? QStringLiteral("The images changed while the pairs were worked out: the run "
+                                                           "was cancelled. Suggest Pairs again for these.")
                                                              : QStringLiteral("No consistent pairs found: %1.").arg(failure))
                                : count == 0 ? QStringLiteral("No suggestions left.")
                                             : QStringLiteral("%1 suggested, best first.%2")

@@ -16,6 +16,7 @@
 #include "render/CanvasPainter.h"
 #include "render/CanvasViews.h"
 #include "render/ImageLoader.h"
+#include "workspace/ShownGeometry.h"
 
 class QWidget;
 namespace tools {
@@ -43,6 +44,9 @@ struct WindowComponents {
     fullres::ExportJob exportJob;
     matching::SuggestionJob suggestionJob;
     matching::SuggestionList suggestions;  // best first, not yet accepted or rejected
+    // What the suggestions, and the run under way, were made from: once the canvases show other
+    // images, or turned, they are stale.
+    ShownSources suggestionsFrom, runFrom;
     fullres::ExportResult lastExport;
 
     struct Hovered {

@@ -159,6 +159,7 @@ public:
     void suggestPairs();
     void acceptSuggestions(std::vector<int> rows);
     void rejectSuggestions(std::vector<int> rows);  // taken off the list
+    void dropStaleSuggestions();  // a run or list made from other images than shown: gone, said
     // Tools › Transform Model: none is the twelve parameters; another model is fitted at once.
     void chooseModel(std::optional<geometry::ModelKind> kind);
     WindowComponents& components();  // the session, pair editing, pictures, pixels, tool windows

@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
+#include <QTest>
+#include <functional>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <random>
 
+#include "render/Rotation.h"
 #include "tools/SuggestionsWindow.h"
 
 // Tools › Suggest Pairs in the window: worked out aside, listed and drawn, accepted as pairs in
@@ -107,16 +111,56 @@ TEST_F(SuggestPairs, AreListedDrawnAndAcceptedAsPairsInOneStepEach) {
     EXPECT_EQ(pairs(), 0);
 }
 
-TEST_F(SuggestPairs, KeepingTheBestAndRejectingAllLeaveThePairsAlone) {
+TEST_F(SuggestPairs, KeepingTheBestAndRejectingAllLeaveThePairsAloneAndCanBeUndone) {
     window->suggestPairs();
     waitForSuggestions();
-    ASSERT_GE(suggested(), 10u);
-    list()->keep()->setValue(5);
-    EXPECT_EQ(suggested(), 5u);
+    const std::size_t all = suggested();
+    ASSERT_GE(all, 60u);
+    // "50" typed: taken once confirmed, not as 5 on the way.
+    QSpinBox* keep = list()->keep();
+    keep->setFocus();
+    keep->selectAll();
+    QTest::keyClicks(keep, "50");
+    EXPECT_EQ(suggested(), all);
+    QTest::keyClick(keep, Qt::Key_Return);
+    EXPECT_EQ(suggested(), 50u);
     list()->onRejectAll();
     EXPECT_EQ(suggested(), 0u);
     EXPECT_EQ(pairs(), 0);
     EXPECT_EQ(list()->status(), "No suggestions left.");
+    // Each rejection undone in turn.
+    list()->onUndoReject();
+    EXPECT_EQ(suggested(), 50u);
+    list()->onUndoReject();
+    EXPECT_EQ(suggested(), all);
+    EXPECT_EQ(list()->table()->rowCount(), static_cast<int>(all));
+}
+
+TEST_F(SuggestPairs, AreClearedWhenTheImagesTheyWereMadeFromChange) {
+    // Each change of what a canvas shows, after a run and during one.
+    const std::function<void()> changes[] = {
+        [&] { window->RotateMirrorMenu(1, render::RotateRight90); },
+        [&] { window->openImageFiles(1, {dir.filePath("other.png")}); },
+        [&] { window->ClearImages(0); },
+    };
+    Texture(600, 450, 77).save(dir.filePath("other.png"));
+    for (const auto& change : changes) {
+        SetUp();
+        window->suggestPairs();
+        waitForSuggestions();
+        ASSERT_GT(suggested(), 0u);
+        change();
+        EXPECT_EQ(suggested(), 0u);
+        EXPECT_EQ(list()->table()->rowCount(), 0);
+        EXPECT_TRUE(list()->status().startsWith("The images changed")) << list()->status().toStdString();
+
+        SetUp();
+        window->suggestPairs();
+        change();  // while it runs
+        waitForSuggestions();
+        EXPECT_EQ(suggested(), 0u);
+        EXPECT_TRUE(list()->status().startsWith("The images changed")) << list()->status().toStdString();
+    }
 }
 
 TEST_F(SuggestPairs, SayWhyWhenNothingMatchesAndNeedBothImages) {
@@ -135,11 +179,19 @@ TEST_F(SuggestPairs, SayWhyWhenNothingMatchesAndNeedBothImages) {
     EXPECT_EQ(platform->messages[0], "Suggest Pairs needs an image on both sides.");
 }
 
-TEST_F(SuggestPairs, ACancelChangesNothing) {
+TEST_F(SuggestPairs, ACancelChangesNothingAndKeepsTheListBefore) {
     window->suggestPairs();
+    waitForSuggestions();
+    const std::size_t before = suggested();
+    ASSERT_GT(before, 0u);
+    // Cancelled once the work is under way (its progress past the start).
+    window->suggestPairs();
+    while (window->components().suggestionJob.busy() && list()->findChild<QProgressBar*>()->value() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     list()->onCancel();
     waitForSuggestions();
-    EXPECT_EQ(suggested(), 0u);
+    EXPECT_EQ(suggested(), before);
+    EXPECT_EQ(list()->table()->rowCount(), static_cast<int>(before));
     EXPECT_EQ(pairs(), 0);
     EXPECT_EQ(list()->status(), "Cancelled.");
 }
