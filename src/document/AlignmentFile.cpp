@@ -1,4 +1,5 @@
 #include "document/AlignmentFile.h"
+#include "document/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -410,16 +410,7 @@ QString Unwritable(const Alignment& a) {
 QString WriteAlignmentFile(const QString& path, const Alignment& alignment) {
     if (const QString unwritable = Unwritable(alignment); !unwritable.isEmpty())
         return QStringLiteral("it cannot be saved as it is: %1").arg(unwritable);
-    const QByteArray text = EncodeAlignment(alignment, path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(text) != text.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    return WriteWholeFile(path, EncodeAlignment(alignment, path));
 }
 
 QStringList ImageCandidates(const ImageRecord& image, const QString& alignmentPath) {

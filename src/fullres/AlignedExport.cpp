@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "analysis/FitAnalysis.h"
 #include "document/FileHash.h"
+#include "document/WholeFile.h"
 #include "fullres/CoordinateMap.h"
 #include "fullres/LanczosInterpolator.h"
 #include "fullres/VipsSupport.h"
@@ -272,10 +272,8 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     }
     json["sources"] = sources;
     const QString sidecar = outputInfo.absoluteFilePath() + QStringLiteral(".json");
-    QSaveFile sidecarFile(sidecar);
-    const QByteArray text = QJsonDocument(json).toJson();
-    if (!sidecarFile.open(QIODevice::WriteOnly) || sidecarFile.write(text) != text.size() || !sidecarFile.commit()) {
-        result.error = QStringLiteral("%1 cannot be written: %2").arg(QFileInfo(sidecar).fileName(), sidecarFile.errorString());
+    if (const QString error = document::WriteWholeFile(sidecar, QJsonDocument(json).toJson()); !error.isEmpty()) {
+        result.error = QStringLiteral("%1 cannot be written: %2").arg(QFileInfo(sidecar).fileName(), error);
         QFile::remove(partial);
         return result;
     }

@@ -2,13 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <cmath>
 
 #include "document/AlignmentFile.h"
 #include "document/FileHash.h"
 #include "document/PointLists.h"
+#include "document/WholeFile.h"
 #include "framework/Platform.h"
 #include "render/ImageLoader.h"
 #include "render/Rotation.h"
@@ -115,15 +115,7 @@ void WindowOverlay::exportPoints(const QString& path, bool gcpLayout) {
         }
     const QByteArray text = gcpLayout ? document::WriteGcpPoints(points, frames, ShownOrientations(*this))
                                       : document::WritePointsCsv(points, frames);
-    QSaveFile file(path);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else if (file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-    }
-    if (!error.isEmpty())
+    if (const QString error = document::WriteWholeFile(path, text); !error.isEmpty())
         framework::Platform().messageBox(
             QStringLiteral("The points could not be exported to “%1”: %2.").arg(Native(QFileInfo(path).absoluteFilePath()), error));
 }

@@ -7,6 +7,7 @@
 
 #include "document/AlignmentFile.h"
 #include "document/AlignmentSession.h"
+#include "fixtures/DiskFull.h"
 
 // The document being worked on, without a window: its name and unsaved state, the questions it
 // asks before work is saved, opened over or lost (answered here by a host that records them), and
@@ -279,4 +280,32 @@ TEST_F(AlignmentSession, WorkAnEndedSessionLeftIsOfferedBackAsTheHostAnswers) {
     EXPECT_EQ(leftFiles(), 0);
     EXPECT_FALSE(QDir(file("state")).entryList(QDir::Files).filter("damaged").isEmpty()) << "kept aside";
     final.endRecovery();
+}
+
+TEST_F(AlignmentSession, ASaveOnAFullDiskKeepsTheFileTheMarkAndTheRecoveryAndSaysSo) {
+    ASSERT_EQ(session.startRecovery(std::make_unique<document::RecoveryStore>(file("state"))), QString());
+    host.changeWork();
+    session.noteChange();
+    session.writeRecoveryNow();
+    const QString recovery = session.recoveryStore()->path();
+    ASSERT_TRUE(QFile::exists(recovery));
+    {
+        QFile before(file("work.tessaro"));
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("saved before");
+    }
+    session.markSaved(file("work.tessaro"));
+    host.changeWork();
+    session.noteChange();
+    {
+        const fixtures::DiskFull full(folder.path(), 100);
+        EXPECT_FALSE(session.save(false));
+    }
+    EXPECT_TRUE(session.unsaved()) << "the title keeps its mark, and quitting asks";
+    EXPECT_TRUE(QFile::exists(recovery)) << "the recovery file is what is left of the work";
+    QFile after(file("work.tessaro"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), "saved before");
+    ASSERT_EQ(host.told.size(), 1);
+    EXPECT_TRUE(host.told[0].startsWith("The alignment could not be saved")) << host.told[0].toStdString();
 }
