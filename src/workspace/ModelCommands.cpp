@@ -57,10 +57,28 @@ void WindowOverlay::askSplineSmoothing() {
 void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
     geometry::ChosenModel& model = components_->model;
     if (model.kind == kind) return showModelChoice();
+    if (kind) {
+        // A model the pairs in use refuse is not chosen: the map in force stays, and why is said.
+        geometry::ChosenModel tried{kind, model.smoothing, std::nullopt};
+        const interaction::UsedPairs used = Points.usedPairs();
+        if (const std::string problem = used.index.empty() ? std::string() : geometry::Refit(tried, used.view());
+            !problem.empty()) {
+            showModelChoice();
+            framework::Platform().messageBox(QStringLiteral("%1 was not chosen: %2. The transform stays as it was.")
+                                                 .arg(geometry::ModelName(*kind), QString::fromStdString(problem)));
+            return;
+        }
+    }
     model = {kind, model.smoothing, std::nullopt};
     showModelChoice();
     if (kind) {
         fitChosenModel();
+    } else if (menuBar_->checked("ImageAutoFit") && Points.usedCount() > 0) {
+        // The twelve parameters fitted to the pairs, as a release would: pairs placed while the
+        // other model mapped were never fitted with them.
+        ST[12]->setText("");
+        ST[12]->setToolTip("");
+        FindAlignment();
     } else {
         // The twelve parameters map again, as their fields have kept them.
         ST[12]->setText("");
@@ -79,24 +97,4 @@ void WindowOverlay::showModelChoice() {
         model.smoothing > 0 ? QStringLiteral("Spline Smoothing (%1)…").arg(model.smoothing) : QStringLiteral("Spline Smoothing…"));
     // The fields are the transform only while no other model is chosen; they keep their values.
     for (QLineEdit* field : EF) field->setEnabled(!model.kind);
-}
-
-void WindowOverlay::fitChosenModel() {
-    geometry::ChosenModel& model = components_->model;
-    const interaction::UsedPairs used = Points.usedPairs();
-    const char* chosen = geometry::ModelName(*model.kind);
-    if (used.index.empty()) {
-        model.fit.reset();  // nothing to fit: the parameters map until pairs are placed
-        ST[12]->setText(QStringLiteral("%1: no pairs to fit").arg(chosen));
-    } else if (const std::string problem = geometry::Refit(model, used.view()); !problem.empty()) {
-        ST[12]->setText(QStringLiteral("%1 not fitted: %2").arg(chosen, QString::fromStdString(problem)));
-    } else if (model.fit->kind != *model.kind) {
-        ST[12]->setText(QStringLiteral("%1 (%2 needs %3 pairs)")
-                            .arg(geometry::ModelName(model.fit->kind), chosen)
-                            .arg(geometry::FewestPairs(*model.kind)));
-    } else {
-        ST[12]->setText(QString::fromUtf8(chosen));
-    }
-    ST[12]->setToolTip(ST[12]->text());
-    transformShown();
 }

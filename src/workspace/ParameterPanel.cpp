@@ -45,8 +45,11 @@ void WindowOverlay::EF_TextChange(int index) {
 }
 
 QString FieldStyle(bool refused) {
-    return refused ? QStringLiteral("QLineEdit { color: black; background: #ffc8c8; padding: 0px; }")
-                   : QStringLiteral("QLineEdit { color: black; background: white; padding: 0px; }");
+    // Disabled (while another model maps) the fields look it: black on white reads as editable.
+    const QString disabled = QStringLiteral(" QLineEdit:disabled { color: #808080; background: #e8e8e8; }");
+    return (refused ? QStringLiteral("QLineEdit { color: black; background: #ffc8c8; padding: 0px; }")
+                    : QStringLiteral("QLineEdit { color: black; background: white; padding: 0px; }")) +
+           disabled;
 }
 
 QString FieldTip(int index) {

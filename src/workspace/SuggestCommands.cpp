@@ -143,8 +143,10 @@ void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
     Points.assign(x, y, std::move(states));
     Tools.pointTool.forgetHover();
     showSuggestions(QString(), full);  // off the list: they are pairs now
-    // As after a release: the fit, the canvases, the table, one undo step.
+    // As after a release: the fit (to the optimum), the canvases, the table, one undo step.
+    components_->polishNextFit = true;
     afterPairEdit();
+    components_->polishNextFit = false;  // Auto Fit off: no fit ran
 }
 
 void WindowOverlay::rejectSuggestions(std::vector<int> rows) {

@@ -47,6 +47,7 @@ struct WindowComponents {
     // What the suggestions, and the run under way, were made from: once the canvases show other
     // images, or turned, they are stale.
     ShownSources suggestionsFrom, runFrom;
+    bool polishNextFit = false;  // the next fit of the twelve parameters to their optimum
     fullres::ExportResult lastExport;
 
     struct Hovered {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "geometry/PreciseFit.h"
 #include "render/Rotation.h"
 #include "tools/SuggestionsWindow.h"
 
@@ -194,4 +195,25 @@ TEST_F(SuggestPairs, ACancelChangesNothingAndKeepsTheListBefore) {
     EXPECT_EQ(list()->table()->rowCount(), static_cast<int>(before));
     EXPECT_EQ(pairs(), 0);
     EXPECT_EQ(list()->status(), "Cancelled.");
+}
+
+TEST_F(SuggestPairs, AcceptedWithTheTwelveParametersAreFittedToTheirOptimum) {
+    ASSERT_FALSE(window->menus().checked("ToolsPreciseFit"));
+    window->suggestPairs();
+    waitForSuggestions();
+    ASSERT_GE(suggested(), 20u);
+    list()->onAcceptAll();
+    const interaction::UsedPairs used = window->Points.usedPairs();
+    const geometry::ParameterVector optimum = geometry::PolishFit(used.view(), window->EFvalue);
+    auto rms = [&](const geometry::ParameterVector& p) {
+        double sum = 0;
+        const geometry::AlignmentPairs pairs = used.view();
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            double x = pairs.blueX[i], y = pairs.blueY[i];
+            geometry::MappingOf(p)->map(x, y, 0);
+            sum += (x - pairs.redX[i]) * (x - pairs.redX[i]) + (y - pairs.redY[i]) * (y - pairs.redY[i]);
+        }
+        return std::sqrt(sum / pairs.size()) * 600;  // red image pixels
+    };
+    EXPECT_LT(rms(window->EFvalue), rms(optimum) + 0.01);
 }

@@ -11,6 +11,7 @@
 #include "document/PointLists.h"
 #include "document/RecoveryStore.h"
 #include "fixtures/TestImages.h"
+#include "geometry/BestFit.h"
 #include "geometry/ChosenModel.h"
 #include "interaction/PairEditing.h"
 #include "render/WarpedImage.h"
@@ -115,6 +116,34 @@ TEST_F(TransformModel, FewPairsFallBackAndPairsThatDetermineNothingKeepThePrevio
         EXPECT_TRUE(window->ST[12]->text().contains(c.says)) << c.name << ": " << window->ST[12]->text().toStdString();
         EXPECT_TRUE(window->transform()->sameAs(*affine)) << c.name;
     }
+}
+
+TEST_F(TransformModel, ARefusedModelKeepsTheMapInForceAndSaysWhy) {
+    // Pairs on a line: a similarity maps them; an affine map they cannot determine.
+    window->menus().choose("ToolsModelSimilarity");
+    place({{0.1, 0.1}, {0.3, 0.3}, {0.5, 0.5}, {0.7, 0.7}});
+    const geometry::SharedMapping similarity = window->transform();
+    ASSERT_TRUE(window->components().model.mapping());
+    window->menus().choose("ToolsModelAffine");
+    EXPECT_TRUE(window->transform()->sameAs(*similarity));
+    EXPECT_TRUE(window->menus().checked("ToolsModelSimilarity"));
+    EXPECT_FALSE(window->menus().checked("ToolsModelAffine"));
+    ASSERT_EQ(platform->messages.size(), 1);
+    EXPECT_EQ(platform->messages[0],
+              "Affine was not chosen: all the pairs lie on a line. The transform stays as it was.");
+}
+
+TEST_F(TransformModel, TheTwelveParametersChosenAgainAreFittedToThePairsAndLookDisabledBefore) {
+    window->menus().choose("ToolsModelProjective");
+    placeEight();  // fitted as projective: the parameters were not fitted to these pairs
+    EXPECT_EQ(window->EFvalue, geometry::DefaultParameters);
+    // The fields, disabled, do not look editable (black on white).
+    QLineEdit* field = window->EF[0];
+    ASSERT_FALSE(field->isEnabled());
+    const QImage look = field->grab().toImage();
+    EXPECT_NE(look.pixel(look.width() - 4, look.height() / 2), qRgb(255, 255, 255));
+    window->menus().choose("ToolsModelParameters");  // Auto Fit is on
+    EXPECT_EQ(window->EFvalue, geometry::FitAlignment(window->Points.usedPairs().view()).parameters);
 }
 
 TEST_F(TransformModel, EverythingThatMapsAPointFollowsTheChosenModel) {
