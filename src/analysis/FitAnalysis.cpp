@@ -1,4 +1,5 @@
 #include "analysis/FitAnalysis.h"
+#include "analysis/ModelAdvice.h"
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -171,25 +172,41 @@ UsedOnly PairsUsed(const geometry::AlignmentPairs& pairs, Used used) {
 }
 
 // Each model's leave-one-out RMS (canvas pixels) where the pairs determine it with one to spare,
-// and the plainest within 10 % of the best. The spline is compared up to a thousand pairs, whose
-// figures take a fifteenth of a second; more would hold up every change while the table is open.
+// and the one they support (see ModelAdvice). The spline's figure past a thousand pairs is that of
+// a spline through every k-th of them, a thousand in all: its own over every pair would hold up
+// every change while the table is open (a fifteenth of a second at a thousand, growing with their
+// square).
 constexpr std::size_t MostSplinePairsCompared = 1000;
 void CompareModels(const UsedOnly& used, double S, double smoothing, FitReport& report) {
     using geometry::ModelKind;
+    std::vector<std::pair<ModelKind, double>> scores;
     for (ModelKind kind : {ModelKind::Similarity, ModelKind::Affine, ModelKind::Projective, ModelKind::Polynomial2,
                            ModelKind::Polynomial3, ModelKind::ThinPlateSpline}) {
         if (used.index.size() <= static_cast<std::size_t>(geometry::FewestPairs(kind))) continue;
-        if (kind == ModelKind::ThinPlateSpline && used.index.size() > MostSplinePairsCompared) continue;
+        UsedOnly sample;
+        const UsedOnly* compared = &used;
+        if (kind == ModelKind::ThinPlateSpline && used.index.size() > MostSplinePairsCompared) {
+            const std::size_t step = (used.index.size() + MostSplinePairsCompared - 1) / MostSplinePairsCompared;
+            for (std::size_t i = 0; i < used.index.size(); i += step) {
+                for (int c = 0; c < 4; ++c) sample.coordinates[c].push_back(used.coordinates[c][i]);
+                sample.index.push_back(used.index[i]);
+            }
+            compared = &sample;
+            report.splineSampled = static_cast<int>(sample.index.size());
+        }
         double sum = 0;
         int counted = 0;
-        for (double e : geometry::LeaveOneOut(kind, used.view(), smoothing))
+        for (double e : geometry::LeaveOneOut(kind, compared->view(), smoothing))
             if (std::isfinite(e)) sum += e * e * S * S, ++counted;
-        if (counted > 0) report.models.push_back({kind, std::sqrt(sum / counted)});
+        if (counted > 0) {
+            report.models.push_back({kind, std::sqrt(sum / counted)});
+            scores.push_back({kind, report.models.back().leaveOneOutRms});
+        }
     }
-    double best = std::numeric_limits<double>::infinity();
-    for (const ModelScore& m : report.models) best = std::min(best, m.leaveOneOutRms);
-    for (std::size_t i = 0; i < report.models.size() && report.supportedModel < 0; ++i)
-        if (report.models[i].leaveOneOutRms <= 1.1 * best) report.supportedModel = static_cast<int>(i);
+    const ModelAdvice advice = AdviseModel(used.view(), S, scores);
+    report.tooFewToTell = advice.tooFew;
+    for (std::size_t i = 0; i < report.models.size(); ++i)
+        if (advice.supported && report.models[i].kind == *advice.supported) report.supportedModel = static_cast<int>(i);
 }
 
 }  // namespace

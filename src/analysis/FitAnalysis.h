@@ -67,9 +67,12 @@ struct FitReport {
     std::string modelName, description;
     bool interpolates = false;  // the spline: residuals zero by construction
     // When asked for: each model the used pairs determine with a pair to spare, plainest first,
-    // and the index of the plainest whose RMS is within 10 % of the best (-1: none).
+    // and the index of the one they support (-1: none; see ModelAdvice), the richer models they
+    // are too few to tell, and how many of them the spline's figure took when it took some.
     std::vector<ModelScore> models;
     int supportedModel = -1;
+    std::vector<geometry::ModelKind> tooFewToTell;
+    int splineSampled = 0;
 };
 
 struct AnalysisInput {

@@ -51,6 +51,13 @@ QString SummaryText(const analysis::FitReport& r) {
                           .arg(QString::fromUtf8(geometry::ModelName(r.models[i].kind)), Figure(r.models[i].leaveOneOutRms))
                           .arg(int(i) == r.supportedModel ? QStringLiteral(" (supported)") : QString());
         lines << QStringLiteral("Leave-one-out RMS by model (canvas px): %1").arg(scores.join(QStringLiteral(", ")));
+        if (r.splineSampled > 0)
+            lines << QStringLiteral("The spline's figure is that of every k-th pair, %1 of them.").arg(r.splineSampled);
+        if (!r.tooFewToTell.empty()) {
+            QStringList names;
+            for (geometry::ModelKind kind : r.tooFewToTell) names << QString::fromUtf8(geometry::ModelName(kind));
+            lines << QStringLiteral("Too few pairs to tell whether these fit better: %1.").arg(names.join(QStringLiteral(", ")));
+        }
     }
     const analysis::TransformSummary& t = r.transform;
     if (!t.affine) return lines.join('\n');  // the model's words say what it is

@@ -2,6 +2,8 @@
 
 #include <Eigen/Dense>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -197,5 +199,75 @@ TEST(FitAnalysis, SuspectMarksTheWrongPairNotTheIsolatedOne) {
         for (std::size_t k = 0; k < c.pairs.size(); ++k)
             EXPECT_EQ(report.pairs[k].suspect, int(k) == c.suspect)
                 << c.name << ": pair " << k << ", leave-one-out " << report.pairs[k].leaveOneOutCanvas;
+    }
+}
+
+TEST(FitAnalysis, TheModelSupportedIsThePlainestNoRicherOneBeatsBeyondThePairsScatter) {
+    using geometry::ModelKind;
+    using Map = std::function<void(double&, double&)>;
+    const Map similarity = [](double& x, double& y) {
+        const double c = 1.05 * std::cos(0.2), s = 1.05 * std::sin(0.2), u = c * x - s * y + 0.05, v = s * x + c * y - 0.1;
+        x = u, y = v;
+    };
+    const Map affine = [](double& x, double& y) {
+        const double u = 0.95 * x + 0.12 * y + 0.02, v = -0.07 * x + 1.08 * y - 0.03;
+        x = u, y = v;
+    };
+    const Map perspective = [](double& x, double& y) {
+        const double w = 1 + 0.35 * x - 0.25 * y, u = (1.05 * x + 0.1 * y + 0.02) / w, v = (-0.05 * x + 0.92 * y + 0.06) / w;
+        x = u, y = v;
+    };
+    const Map cubic = [](double& x, double& y) {
+        const double u = x + 0.25 * x * x * x - 0.2 * x * y * y + 0.03 * x * x, v = y + 0.2 * y * y * y + 0.15 * x * x * y;
+        x = u, y = v;
+    };
+    const Map bump = [](double& x, double& y) {
+        const double g = std::exp(-((x - 0.45) * (x - 0.45) + (y - 0.55) * (y - 0.55)) / (2 * 0.08 * 0.08));
+        x += 0.02 * g, y -= 0.015 * g;
+    };
+    constexpr double S = 512, HalfPixel = 0.5 / S;
+    struct Case {
+        const char* name;
+        const Map& map;
+        int pairs;
+        double noise;  // canvas fractions, each coordinate
+        ModelKind supported;
+        std::optional<ModelKind> tooFew;  // a richer model said to be beyond these pairs
+    } cases[] = {
+        {"four exact pairs of a similarity", similarity, 4, 0, ModelKind::Similarity, ModelKind::Projective},
+        {"a similarity, noisy", similarity, 30, HalfPixel, ModelKind::Similarity, std::nullopt},
+        {"an affine map, noisy", affine, 30, HalfPixel, ModelKind::Affine, std::nullopt},
+        {"a perspective, exact", perspective, 30, 0, ModelKind::Projective, std::nullopt},
+        {"a perspective, noisy", perspective, 30, HalfPixel, ModelKind::Projective, std::nullopt},
+        {"six hand pairs of a perspective", perspective, 6, HalfPixel, ModelKind::Projective, ModelKind::Polynomial3},
+        {"a cubic warp, noisy", cubic, 60, HalfPixel, ModelKind::Polynomial3, std::nullopt},
+        {"a local bump, noisy", bump, 200, HalfPixel, ModelKind::ThinPlateSpline, std::nullopt},
+        {"a local bump, 1,200 pairs", bump, 1200, HalfPixel, ModelKind::ThinPlateSpline, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> inside(0.1, 0.9);
+        std::normal_distribution<double> error(0, 1);
+        std::array<std::vector<double>, 4> p;
+        for (int i = 0; i < c.pairs; ++i) {
+            const double x = inside(random), y = inside(random);
+            double u = x, v = y;
+            c.map(u, v);
+            p[0].push_back(x), p[1].push_back(y);
+            p[2].push_back(u + c.noise * error(random)), p[3].push_back(v + c.noise * error(random));
+        }
+        analysis::AnalysisInput in;
+        in.pairs = {p[0], p[1], p[2], p[3]};
+        in.canvasSize = static_cast<int>(S);
+        in.compareModels = true;
+        const analysis::FitReport report = analysis::Analyse(in);
+        ASSERT_GE(report.supportedModel, 0) << c.name;
+        EXPECT_EQ(std::string(geometry::ModelName(report.models[report.supportedModel].kind)),
+                  geometry::ModelName(c.supported))
+            << c.name;
+        if (c.tooFew) {
+            EXPECT_NE(std::find(report.tooFewToTell.begin(), report.tooFewToTell.end(), *c.tooFew), report.tooFewToTell.end())
+                << c.name;
+        }
     }
 }
