@@ -36,6 +36,7 @@ int RunApply(const ApplyRequest& request) {
         export_.sourceOverride = QFileInfo(request.image).absoluteFilePath();
     }
     export_.output = request.output;
+    export_.alignmentFile = path;
     export_.reverse = request.reverse;
     export_.scaleToFit = request.scaleToFit;
     fullres::InterpolationFromName(request.interpolation, export_.interpolation);

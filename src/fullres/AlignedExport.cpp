@@ -19,6 +19,7 @@
 #include "document/WholeFile.h"
 #include "fullres/CoordinateMap.h"
 #include "fullres/LanczosInterpolator.h"
+#include "fullres/OutputTarget.h"
 #include "fullres/VipsSupport.h"
 #include "geometry/ImagePixels.h"
 
@@ -94,6 +95,13 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
     });
     if (!IsExportableName(request.output)) {
         result.error = QStringLiteral("the file name must end in .png, .tif, .tiff, .jpg or .jpeg");
+        return result;
+    }
+    // Written under a temporary name beside the final target of any links, renamed once complete.
+    QStringList inputs{sourcePath, target.path, request.alignmentFile};
+    const OutputTarget output = ResolveOutput(request.output, inputs);
+    if (!output.problem.isEmpty()) {
+        result.error = QStringLiteral("it cannot be written there: %1").arg(output.problem);
         return result;
     }
     // The mapping is fixed by the recorded sizes: the files must be those sizes, as shown (a
@@ -202,13 +210,11 @@ ExportResult ExportAligned(const ExportRequest& request, const std::function<voi
         out = Image(flat);
     }
 
-    // Written under temporary names beside the target, renamed once both are complete. An output
-    // that is a symbolic link is written through: the file it points to is replaced, the link stays.
+    // Written under a temporary name beside the target, renamed once it and the sidecar are
+    // complete. An output that is a symbolic link is written through: the file it finally points
+    // to is replaced, the links stay.
     const QFileInfo outputInfo(request.output);
-    const QString image = outputInfo.isSymLink() ? QFileInfo(outputInfo.symLinkTarget()).absoluteFilePath()
-                                                 : outputInfo.absoluteFilePath();
-    const QString partial = image + QStringLiteral(".part");
-    QFile::remove(partial);
+    const QString image = output.file, partial = output.temporary;
     Progress p{&progress, &cancel};
     vips_image_set_progress(out.p, TRUE);
     g_signal_connect(out.p, "eval", G_CALLBACK(OnEval), &p);

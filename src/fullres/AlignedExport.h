@@ -22,6 +22,7 @@ struct ExportRequest {
     // An override of another size than the recorded source (after the recorded turns) is refused,
     // unless this asks for it to be scaled onto the recorded size.
     bool scaleToFit = false;
+    QString alignmentFile;          // the alignment read, when one was: never written over
 };
 
 // Whether the name ends in .png, .tif, .tiff, .jpg or .jpeg, the types the export writes.

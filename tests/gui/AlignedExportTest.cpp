@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <sys/stat.h>
 #include <vector>
 #include <cmath>
 
@@ -470,4 +472,68 @@ TEST_F(AlignedExport, AMapThatPutsNoneOfTheSourceOnTheTargetIsRefusedNotWrittenE
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains("puts no part of")) << result.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(request.output));
+}
+
+TEST_F(AlignedExport, WhatAnOutputMayNotReplaceIsRefusedAndLinksAreWrittenThroughToTheirEnd) {
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray red = bytes(dir.filePath("red.png")), blue = bytes(dir.filePath("blue.png"));
+    // A read-only file, a pipe and a link to it, a chain of links.
+    QFile readOnly(dir.filePath("kept.png"));
+    ASSERT_TRUE(readOnly.open(QIODevice::WriteOnly));
+    readOnly.write("kept");
+    readOnly.close();
+    readOnly.setPermissions(QFileDevice::ReadOwner);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0644), 0);
+    QFile::link(dir.filePath("pipe"), dir.filePath("pipe.png"));
+    QFile::link(dir.filePath("end.png"), dir.filePath("middle.png"));
+    QFile::link(dir.filePath("middle.png"), dir.filePath("start.png"));
+    struct Case {
+        const char* name;
+        QString output;
+        const char* says;  // empty: written
+    } cases[] = {
+        {"the source image", dir.filePath("red.png"), "one of the files the export reads"},
+        {"the target image", dir.filePath("blue.png"), "one of the files the export reads"},
+        {"a read-only file", dir.filePath("kept.png"), "marked read-only"},
+        {"a link to a pipe", dir.filePath("pipe.png"), "a device or a pipe"},
+        {"a chain of links", dir.filePath("start.png"), ""},
+    };
+    for (const Case& c : cases) {
+        request.output = c.output;
+        const fullres::ExportResult result = fullres::ExportAligned(request, {}, cancel);
+        if (*c.says) {
+            EXPECT_FALSE(result.ok) << c.name;
+            EXPECT_TRUE(result.error.contains(c.says)) << c.name << ": " << result.error.toStdString();
+        } else {
+            EXPECT_TRUE(result.ok) << c.name << ": " << result.error.toStdString();
+        }
+    }
+    EXPECT_EQ(bytes(dir.filePath("red.png")), red);
+    EXPECT_EQ(bytes(dir.filePath("blue.png")), blue);
+    EXPECT_EQ(bytes(dir.filePath("kept.png")), "kept");
+    EXPECT_TRUE(QFileInfo(dir.filePath("pipe")).exists() && !QFileInfo(dir.filePath("pipe")).isFile());
+    // The chain kept, the image at its end.
+    EXPECT_TRUE(QFileInfo(dir.filePath("start.png")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("middle.png")).isSymLink());
+    EXPECT_EQ(QImage(dir.filePath("end.png")).size(), QSize(300, 200));
+    EXPECT_TRUE(files().filter(".part").isEmpty());
+}
+
+TEST_F(AlignedExport, ExportsToOneNameAtOnceEachLeaveAWholeImageAndSidecar) {
+    // Four at once to one name: each writes a temporary file of its own, so the last to finish
+    // leaves its complete image, and none removes another's work.
+    request.output = dir.filePath("together.png");
+    std::vector<std::future<fullres::ExportResult>> runs;
+    for (int k = 0; k < 4; ++k)
+        runs.push_back(std::async(std::launch::async, [this] { return fullres::ExportAligned(request, {}, cancel); }));
+    for (auto& run : runs) {
+        const fullres::ExportResult result = run.get();
+        EXPECT_TRUE(result.ok) << result.error.toStdString();
+    }
+    EXPECT_EQ(QImage(request.output).size(), QSize(300, 200));
+    EXPECT_TRUE(QFileInfo::exists(request.output + ".json"));
+    EXPECT_TRUE(files().filter(".part").isEmpty());
 }
