@@ -75,6 +75,8 @@ QByteArray WriteGcpPoints(const PointList& points, const Frames& frames, const S
             ShownToStored(frames[1], stored[1], x, y);
             const double dx = x - sourceX, dy = -y - sourceY;
             out += ',' + Number(dx) + ',' + Number(dy) + ',' + Number(std::hypot(dx, dy)) + '\n';
+        } else if (k < static_cast<int>(points.mappedX.size())) {
+            out += ",,,\n";  // the transform gives the blue point no place: no figure
         } else {
             out += ",0,0,0\n";
         }

@@ -14,8 +14,9 @@ namespace document {
 struct PointList {
     std::array<std::vector<double>, 2> x, y;
     std::vector<bool> used;  // whether each pair takes part in the fit; empty: all of them
-    // Where the transform puts each blue point on the red canvas (fractions; NaN: nowhere), for
-    // the residual columns of ground control points; empty: those columns hold 0.
+    // Where the transform puts each blue point on the red canvas (fractions; NaN: nowhere, and
+    // those columns are left empty), for the residual columns of ground control points; empty:
+    // those columns hold 0.
     std::vector<double> mappedX, mappedY;
     int size() const { return static_cast<int>(x[0].size()); }
     bool isUsed(int k) const { return k >= static_cast<int>(used.size()) || used[k]; }

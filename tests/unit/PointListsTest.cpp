@@ -62,6 +62,12 @@ TEST(PointLists, GroundControlPointsUseTheGisColumnsAndSigns) {
     const QByteArray text = document::WriteGcpPoints(points, BothImages);
     // Blue is the map, red the source raster; rows are negative, as those tools keep them.
     EXPECT_EQ(text, "mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n1500,-2000,240,-480,1,0,0,0\n");
+    // A pair the transform gives no place (beyond a projective horizon): no residual figure, and
+    // the file still reads back.
+    points.mappedX = {NAN}, points.mappedY = {NAN};
+    const QByteArray unmapped = document::WriteGcpPoints(points, BothImages);
+    EXPECT_TRUE(unmapped.endsWith("\n1500,-2000,240,-480,1,,,\n")) << unmapped.toStdString();
+    EXPECT_TRUE(document::ReadPointList(unmapped, BothImages).points);
 
     const document::PointList many = Random(200);
     const document::ImportedPoints back = document::ReadPointList(document::WriteGcpPoints(many, BothImages), BothImages);
