@@ -17,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "tools/MagnifierWindow.h"
+#include "tools/PairsWindow.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
@@ -198,6 +199,36 @@ void OverlayFollowingADraggedPoint(benchmark::State& state) {
     w.ClearAlignmentPoints();
 }
 
+// A point of 1,000 pairs dragged with Auto Fit on and a projective model chosen, the pairs
+// window closed (0) and open (1): open, each step's figures (residuals, leave-one-out errors and
+// the models compared) are brought up to date as well.
+void DragWithThePairsWindow(benchmark::State& state) {
+    Fixture& f = Shared();
+    WindowOverlay& w = *f.window;
+    f.mode(0);
+    for (int k = 0; k < 1000; ++k) {
+        const double x = 0.1 + 0.8 * ((k * 37) % 1000) / 1000.0, y = 0.1 + 0.8 * ((k * 91) % 1000) / 1000.0;
+        w.Points.add(0, x, y, *w.transform());
+        w.Points.PointBRx[1].back() += 0.002 * std::sin(17.0 * k);  // placed by hand: a little off
+    }
+    w.menus().choose("ToolsModelProjective");
+    if (state.range(0) != 0) w.showPairsWindow();
+    QApplication::processEvents();
+    const int x0 = int(w.Points.PointBRx[0][0] * 1024), y0 = int(w.Points.PointBRy[0][0] * 1024);
+    w.CVbr_MouseMove(0, x0, y0);
+    w.CVbr_MouseDown(0, x0, y0);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        w.CVbr_MouseDrag(0, x0 + (i & 7), y0 + ((i >> 3) & 7));
+        QApplication::processEvents();
+    }
+    w.CVbr_MouseUp(0, x0, y0);
+    if (state.range(0) != 0) w.components().pairsWindow->hide();
+    w.menus().choose("ToolsModelParameters");
+    w.ClearAlignmentPoints();
+}
+
 // The pointer moved over the blue canvas in navigate mode with the magnifier showing the original
 // pixels around it on both sides, each lens read and painted at once ("zoom:0": the magnifier
 // closed, the hover alone: the anchor).
@@ -249,6 +280,7 @@ BENCHMARK(FullRepaintOfBothCanvasesWithAllLines)
 BENCHMARK(ReleaseWithAutoFitAnd100Pairs)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseWithAModel)->ArgName("model")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlayFollowingADraggedPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(DragWithThePairsWindow)->ArgName("open")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MagnifierFollowingThePointer)->ArgName("zoom")->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReleaseWithSnapPartner)->ArgName("snap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -248,6 +248,17 @@ FitReport Analyse(const AnalysisInput& in) {
     report.rmsImage = report.rmsCanvas / S * redEdge;
     report.meanErrorImage = report.meanErrorCanvas / S * redEdge;
 
+    report.transform = Summarise(in);
+    if (in.model) {
+        report.modelName = geometry::ModelName(*in.model);
+        report.description = geometry::Describe(*in.mapping);
+        report.interpolates = *in.model == geometry::ModelKind::ThinPlateSpline && in.smoothing == 0;
+    }
+    if (in.residualsOnly) {
+        for (PairFigures& p : report.pairs) p.leaveOneOutCanvas = p.leaveOneOutImage = NaN;
+        return report;
+    }
+
     // Leave-one-out errors of the used pairs, in canvas fractions; pairs not used get the
     // prediction error of the fit of all used pairs.
     // With a model, its own leave-one-out; a pair not used is as far from the fit of the used
@@ -282,12 +293,6 @@ FitReport Analyse(const AnalysisInput& in) {
         if (worst == n) break;
         report.pairs[worst].suspect = true;
         kept[worst] = false;
-    }
-    report.transform = Summarise(in);
-    if (in.model) {
-        report.modelName = geometry::ModelName(*in.model);
-        report.description = geometry::Describe(*in.mapping);
-        report.interpolates = *in.model == geometry::ModelKind::ThinPlateSpline && in.smoothing == 0;
     }
     if (in.compareModels) CompareModels(usedOnly, S, in.smoothing, report);
     return report;

@@ -87,6 +87,9 @@ struct AnalysisInput {
     std::optional<geometry::ModelKind> model;
     double smoothing = 0;
     bool compareModels = false;  // fill FitReport::models (a fit of every model: on demand)
+    // Only what follows a drag at once: the residuals and the transform (leave-one-out errors
+    // NaN, nothing suspect, no models compared).
+    bool residualsOnly = false;
 };
 
 FitReport Analyse(const AnalysisInput& input);

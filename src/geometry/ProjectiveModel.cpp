@@ -82,9 +82,9 @@ bool ProjectiveJacobian(const Eigen::Matrix3d& H, double x, double y, Eigen::Mat
 // Gauss-Newton steps from H on the distances in the red canvas, which the least squares are about,
 // over every pair but `except` (the last entry of H held at 1). A step that would put a pair
 // beyond the horizon is halved until it does not.
-Eigen::Matrix3d RefineProjective(Eigen::Matrix3d H, const CentredPairs& p, std::ptrdiff_t except) {
+Eigen::Matrix3d RefineProjective(Eigen::Matrix3d H, const CentredPairs& p, std::ptrdiff_t except, int steps = 30) {
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(p.size());
-    for (int iteration = 0; iteration < 30; ++iteration) {
+    for (int iteration = 0; iteration < steps; ++iteration) {
         Eigen::Matrix<double, 8, 8> normal = Eigen::Matrix<double, 8, 8>::Zero();
         Eigen::Matrix<double, 8, 1> gradient = Eigen::Matrix<double, 8, 1>::Zero();
         for (std::ptrdiff_t i = 0; i < count; ++i) {
@@ -172,6 +172,7 @@ SharedMapping ProjectiveOf(const AlignmentPairs& p, std::string& problem) {
 
 std::vector<double> ProjectiveLeaveOneOut(const AlignmentPairs& p) {
     constexpr std::size_t RefitAllFrom = 1000;
+    constexpr int RefitSteps = 5;
     const std::size_t count = p.size();
     std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
     // No closed form: refitted without each pair, from the fit of all of them (a few Gauss-Newton
@@ -202,9 +203,10 @@ std::vector<double> ProjectiveLeaveOneOut(const AlignmentPairs& p) {
             for (int k = 0; k < 8; ++k) start(k / 3, k % 3) += step(k);
         // Past a thousand pairs that first step is the refit to far below a pixel (one pair moves
         // the fit by about 1/n, the step leaves about 1/n² of that), and further steps over every
-        // other pair would make the figures a wait of seconds.
+        // other pair would make the figures a wait of seconds. Below that, a few steps: pairs that
+        // fit no projective map keep them from converging (3 s for a thousand such with thirty).
         const Eigen::Matrix3d H =
-            count > RefitAllFrom ? start : RefineProjective(start, c, static_cast<std::ptrdiff_t>(out));
+            count > RefitAllFrom ? start : RefineProjective(start, c, static_cast<std::ptrdiff_t>(out), RefitSteps);
         const Eigen::Vector3d q = H * Eigen::Vector3d(c.blueX[out], c.blueY[out], 1);
         if (q.z() > 1e-12) errors[out] = std::hypot(q.x() / q.z() - p.redX[out], q.y() / q.z() - p.redY[out]);
     }

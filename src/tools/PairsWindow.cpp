@@ -100,7 +100,10 @@ PairsWindow::PairsWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the contents when rows come or go, not at each change of their figures: a header
+    // that sizes its columns to their contents measures every row's text each time (over 10 ms a
+    // move of a dragged point among a thousand pairs).
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(true);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (onSelected) onSelected(selectedPair());
@@ -132,6 +135,7 @@ void PairsWindow::showReport(const analysis::FitReport& report, std::vector<Pair
     const int selected = selectedPair();
     const bool sameRows = rows.size() == model_->rows().size();
     model_->setRows(std::move(rows));
+    if (!sameRows) table_->resizeColumnsToContents();
     if (!sameRows && selected >= 0) selectPair(selected < model_->rowCount() ? selected : -1);
     summary_->setText(SummaryText(report));
     // A model that no 2 x 3 matrix describes is given in its own words (the projective matrix,

@@ -1,3 +1,9 @@
+#include <QMetaObject>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
 #include "framework/Numbers.h"
 #include "matching/PartnerSnap.h"
 #include "tools/PairsWindow.h"
@@ -7,7 +13,7 @@
 
 // The figures of the pairs under the current transform, and the pairs table that shows them.
 
-analysis::FitReport WindowOverlay::fitReport(bool compareModels) const {
+void WindowOverlay::withFigureInput(const std::function<void(analysis::AnalysisInput&)>& use) const {
     const int n = Points.upperBound() + 1;
     std::unique_ptr<bool[]> usedArray(new bool[n > 0 ? n : 1]), attentionArray(new bool[n > 0 ? n : 1]);
     for (int k = 0; k < n; ++k) {
@@ -25,18 +31,62 @@ analysis::FitReport WindowOverlay::fitReport(bool compareModels) const {
         input.model = components_->model.fit->kind;
         input.smoothing = components_->model.smoothing;
     }
-    input.compareModels = compareModels;
-    return analysis::Analyse(input);
+    use(input);
+}
+
+analysis::FitReport WindowOverlay::fitReport(bool compareModels) const {
+    analysis::FitReport report;
+    withFigureInput([&](analysis::AnalysisInput& input) {
+        input.compareModels = compareModels;
+        report = analysis::Analyse(input);
+    });
+    return report;
 }
 
 void WindowOverlay::refreshPairsWindow() {
-    if (!components_->pairsWindow || !components_->pairsWindow->isVisible()) return;
-    const analysis::FitReport report = fitReport(true);
+    WindowComponents& c = *components_;
+    if (!c.pairsWindow || !c.pairsWindow->isVisible()) return;
+    // The residuals at once; the leave-one-out errors, suspects and models compared worked out
+    // aside (a quarter of a second for a thousand pairs, at every move of a drag), the last ones
+    // shown meanwhile while they fit the pairs.
+    analysis::FitReport report;
+    withFigureInput([&](analysis::AnalysisInput& input) {
+        input.residualsOnly = true;
+        report = analysis::Analyse(input);
+        input.residualsOnly = false;
+        input.compareModels = true;
+        c.figures.ask(input);
+    });
+    if (c.figuresShown && c.figuresShown->pairs.size() == report.pairs.size()) {
+        const analysis::FitReport& last = *c.figuresShown;
+        for (std::size_t k = 0; k < report.pairs.size(); ++k) {
+            report.pairs[k].leaveOneOutCanvas = last.pairs[k].leaveOneOutCanvas;
+            report.pairs[k].leaveOneOutImage = last.pairs[k].leaveOneOutImage;
+            report.pairs[k].suspect = last.pairs[k].suspect;
+        }
+        report.models = last.models, report.supportedModel = last.supportedModel;
+        report.tooFewToTell = last.tooFewToTell, report.splineSampled = last.splineSampled;
+    }
+    showPairsReport(report);
+}
+
+void WindowOverlay::connectFigures() {
+    components_->figures.setDone([this](std::uint64_t ticket, const analysis::FitReport& report) {
+        QMetaObject::invokeMethod(this, [this, ticket, report] {
+            WindowComponents& c = *components_;
+            if (ticket != c.figures.lastAsked()) return;  // the pairs have changed since
+            c.figuresShown = report;
+            if (c.pairsWindow && c.pairsWindow->isVisible()) showPairsReport(report);
+        });
+    });
+}
+
+void WindowOverlay::showPairsReport(const analysis::FitReport& report) {
     const auto frames = ShownFrames(*this);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     std::vector<tools::PairRow> rows;
     rows.reserve(report.pairs.size());
-    for (int k = 0; k <= Points.upperBound(); ++k) {
+    for (int k = 0; k <= Points.upperBound() && k < static_cast<int>(report.pairs.size()); ++k) {
         tools::PairRow row;
         row.pair = k;
         const auto& [blue, red] = frames;

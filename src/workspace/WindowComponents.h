@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "analysis/FiguresInBackground.h"
 #include "document/AlignmentSession.h"
 #include "framework/Timer.h"
 #include "fullres/AlignedExport.h"
@@ -40,6 +41,8 @@ struct WindowComponents {
     render::CanvasViews views;                            // overlay, difference, arrows, blink
     std::vector<render::PairMarks> pairMarks;             // rebuilt for each paint
     fullres::ShownOriginals originals{render::OpenOriginalPixels};
+    analysis::FiguresInBackground figures;      // the pairs table's slow figures, aside
+    std::optional<analysis::FitReport> figuresShown;  // the last of them shown
     framework::Timer originalsTimer;  // looks for pixels read, to show them
     fullres::ExportJob exportJob;
     matching::SuggestionJob suggestionJob;

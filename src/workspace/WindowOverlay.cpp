@@ -32,6 +32,7 @@ WindowOverlay::WindowOverlay()
     : components_(std::make_unique<WindowComponents>(static_cast<document::SessionHost&>(*this))),
       menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
     connectPairEditing();
+    connectFigures();
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());

@@ -199,6 +199,9 @@ private:
     void connectPairEditing();  // its steps taken from the pairs and parameters, shown back in them
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
+    void withFigureInput(const std::function<void(analysis::AnalysisInput&)>& use) const;
+    void connectFigures();  // the slow figures, worked out aside, shown when they come
+    void showPairsReport(const analysis::FitReport& report);
     void addModelHandlers();
     void showSuggestions(const QString& failure, const QString& note = {});  // the list and the canvases' markers
     void askSplineSmoothing();  // the spline's smoothing factor, asked for

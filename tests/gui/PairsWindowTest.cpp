@@ -319,3 +319,24 @@ TEST_F(PairsWindow, TheTableOpensWideEnoughForEveryColumn) {
     if (table->width() < screen) EXPECT_GE(noteRoom, noteWidth) << "window " << table->width();
     else EXPECT_EQ(table->width(), screen) << "columns wider than the screen: as wide as the screen";
 }
+
+TEST_F(PairsWindow, TheSlowFiguresComeAsideAndTheNewestAreShown) {
+    PlaceFivePairs(*window);
+    window->menus().choose("ToolsPairs");
+    tools::PairsWindow* table = window->components().pairsWindow;
+    // A drag: many changes in a row, each asking for the figures again.
+    const QPoint red(static_cast<int>(window->Points.PointBRx[1][4] * 256), static_cast<int>(window->Points.PointBRy[1][4] * 256));
+    window->CVbr_MouseMove(1, red.x(), red.y());
+    ASSERT_TRUE(window->CVbr_MouseDown(1, red.x(), red.y()));
+    for (int step = 1; step <= 12; ++step) window->CVbr_MouseDrag(1, red.x() - 2 * step, red.y());
+    window->CVbr_MouseUp(1, red.x() - 24, red.y());
+    window->components().figures.waitUntilAnswered();
+    QApplication::processEvents();
+    // What the table shows is what the pairs as they are now give.
+    const analysis::FitReport now = window->fitReport(true);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_DOUBLE_EQ(table->model()->rows()[k].figures.leaveOneOutCanvas, now.pairs[k].leaveOneOutCanvas) << k;
+        EXPECT_EQ(table->model()->rows()[k].figures.suspect, now.pairs[k].suspect) << k;
+    }
+    EXPECT_TRUE(table->summaryText().contains("Leave-one-out RMS by model")) << table->summaryText().toStdString();
+}

@@ -1,5 +1,6 @@
 #include "gui/WindowFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -232,6 +233,9 @@ TEST_F(TransformModel, ThePairsWindowDescribesTheModelAndMarksTheOneThePairsSupp
     placeEight();
     window->menus().choose("ToolsModelProjective");
     window->showPairsWindow();
+    // The models are compared aside; shown once they come.
+    window->components().figures.waitUntilAnswered();
+    QCoreApplication::processEvents();
     const QString summary = window->components().pairsWindow->summaryText();
     EXPECT_TRUE(summary.contains("Model: Projective — 3 × 3 matrix (canvas fractions): [")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("8 parameters fitted")) << summary.toStdString();
