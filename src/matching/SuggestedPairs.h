@@ -31,6 +31,9 @@ struct SuggestionRequest {
     // The full images' grey levels, for refining each red point by correlation to a tenth of a
     // pixel (their sizes are the frames'); none: refined on the working copies.
     GreyReader blueOriginal, redOriginal;
+    // Waits until the original pixels are read (on the run's thread); false when they cannot be
+    // (the working copies are refined on then). None: they are read already.
+    std::function<bool()> originalsRead;
 };
 
 struct Suggestion {

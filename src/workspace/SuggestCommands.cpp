@@ -58,11 +58,13 @@ void WindowOverlay::suggestPairs() {
     if (Points.usedCount() >= 3) request.guide = transform();
     if (c.model.kind) request.model = *c.model.kind;
     else request.model = geometry::ModelKind::Affine;  // the twelve parameters are an affine map
-    // Refined on the original pixels where they have been read.
+    // Refined on the original pixels, waited for aside when they are still being read, so that
+    // every run gives the same suggestions, whenever it starts.
     std::array<std::shared_ptr<fullres::OriginalPixels>, 2> originals{originalPixels(0), originalPixels(1)};
-    if (originals[0] && originals[1] && originals[0]->ready() && originals[1]->ready()) {
+    if (originals[0] && originals[1]) {
         request.blueOriginal = fullres::OriginalPixels::GreyReader(originals[0]);
         request.redOriginal = fullres::OriginalPixels::GreyReader(originals[1]);
+        request.originalsRead = [originals] { return originals[0]->prepare() && originals[1]->prepare(); };
     }
     const auto onProgress = [this](int percent) {
         QMetaObject::invokeMethod(this, [this, percent] {

@@ -217,3 +217,23 @@ TEST_F(SuggestPairs, AcceptedWithTheTwelveParametersAreFittedToTheirOptimum) {
     };
     EXPECT_LT(rms(window->EFvalue), rms(optimum) + 0.01);
 }
+
+TEST_F(SuggestPairs, AreTheSameWhetherTheOriginalPixelsWereReadWhenTheRunStartedOrNot) {
+    // The first run starts the read of the original pixels (and waits for it aside); the second
+    // starts once they are read.
+    window->suggestPairs();
+    waitForSuggestions();
+    const std::vector<matching::Suggestion> first(window->components().suggestions.begin(),
+                                                  window->components().suggestions.end());
+    ASSERT_GE(first.size(), 20u);
+    window->waitForOriginalPixels();
+    window->suggestPairs();
+    waitForSuggestions();
+    ASSERT_EQ(suggested(), first.size());
+    std::size_t k = 0;
+    for (const matching::Suggestion& s : window->components().suggestions) {
+        EXPECT_EQ(s.redX, first[k].redX) << k;
+        EXPECT_EQ(s.redY, first[k].redY) << k;
+        ++k;
+    }
+}

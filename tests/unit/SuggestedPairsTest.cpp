@@ -339,8 +339,9 @@ TEST_F(SuggestedPairs, AreCorrespondencesWhateverModelIsChosenAndSpreadOverTheOv
         const char* name = geometry::ModelName(model);
         ASSERT_TRUE(s.failure.empty()) << name << ": " << s.failure;
         EXPECT_EQ(s.note.find("% of where the images overlap"), std::string::npos) << name << ": " << s.note;
-        if (model != geometry::ModelKind::ThinPlateSpline)  // an affine map leaves them far off: said
+        if (model != geometry::ModelKind::ThinPlateSpline) {  // an affine map leaves them far off: said
             EXPECT_NE(s.note.find("the chosen model leaves"), std::string::npos) << name << ": " << s.note;
+        }
         std::vector<double> bx, by, rx, ry;
         for (const matching::Suggestion& p : s.pairs) bx.push_back(p.blueX), by.push_back(p.blueY), rx.push_back(p.redX), ry.push_back(p.redY);
         const geometry::ModelFit fit = geometry::FitModel(geometry::ModelKind::Projective, {bx, by, rx, ry});
