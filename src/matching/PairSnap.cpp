@@ -21,6 +21,7 @@ bool SnapPairPartner(interaction::AlignmentPoints& points, int side, int pair, c
     };
     const std::array<geometry::ImageFrame, 2>& frames = images.frames;
     if (!frames[0].valid() || !frames[1].valid()) return false;
+    if (images.ready && !(images.ready(anchor) && images.ready(refined))) return notSnapped(SnapFailure::PixelsBeingRead);
     GreyReader placed = images.pixels ? images.pixels(anchor) : GreyReader();
     GreyReader partner = images.pixels ? images.pixels(refined) : GreyReader();
     if (!placed || !partner) return notSnapped(SnapFailure::NoPixels);
@@ -77,6 +78,22 @@ bool SnapAgainThroughTheFit(interaction::AlignmentPoints& points, int except, co
         if (!early && !unmatched) continue;
         if (points.usedCount() - (state.used ? 1 : 0) < UsableFitPairs) continue;
         moved = SnapPairPartner(points, state.anchorSide >= 0 ? state.anchorSide : 0, k, images, mapping, true) || moved;
+    }
+    return moved;
+}
+
+bool SnapThoseWaitingForPixels(interaction::AlignmentPoints& points, const PairImages& images,
+                               const geometry::Mapping& mapping) {
+    constexpr int UsableFitPairs = 3;
+    bool moved = false;
+    for (int k = 0; k <= points.upperBound(); ++k) {
+        const interaction::PairState state = points.state(k);
+        if (state.snap != interaction::PairState::Snap::NotSnapped ||
+            state.snapFailure != static_cast<unsigned char>(SnapFailure::PixelsBeingRead))
+            continue;
+        const bool throughOthers = points.usedCount() - (state.used ? 1 : 0) >= UsableFitPairs;
+        moved = SnapPairPartner(points, state.anchorSide >= 0 ? state.anchorSide : 0, k, images, mapping, throughOthers) ||
+                moved;
     }
     return moved;
 }

@@ -14,6 +14,9 @@ struct PairImages {
     std::array<geometry::ImageFrame, 2> frames{};  // invalid where a side shows none
     std::function<GreyReader(int side)> pixels;    // an empty reader: none to read
     int canvasSize = 256;
+    // Whether a side's pixels are read already; none: always. A snap never waits for a read (a
+    // large image takes seconds): the pair is matched once its pixels are there.
+    std::function<bool(int side)> ready;
 };
 
 // Snap Partner on one pair: the point the user clicked to make the pair is its anchor and stays
@@ -27,6 +30,10 @@ bool SnapPairPartner(interaction::AlignmentPoints& points, int side, int pair, c
 // Once three other pairs give an affine fit, the pairs snapped through a transform fitted to
 // fewer, and those that could not be matched (their pixels readable), are matched again through
 // it, all but `except`. True when a point moved.
+// Pairs whose pixels were still being read when they were placed, matched now that they are
+// (through the fit of the others once it is usable). True when a point moved.
+bool SnapThoseWaitingForPixels(interaction::AlignmentPoints& points, const PairImages& images,
+                               const geometry::Mapping& mapping);
 bool SnapAgainThroughTheFit(interaction::AlignmentPoints& points, int except, const PairImages& images,
                             const geometry::Mapping& mapping);
 

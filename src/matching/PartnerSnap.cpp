@@ -34,6 +34,7 @@ std::string SnapFailureText(SnapFailure failure) {
     case SnapFailure::WeakMatch: return "weak match";
     case SnapFailure::NoPeakInReach: return "no clear match within reach";
     case SnapFailure::NoPixels: return "the original pixels cannot be read";
+    case SnapFailure::PixelsBeingRead: return "the original pixels are still being read (matched once they are)";
     }
     return {};
 }

@@ -27,7 +27,8 @@ struct SnapRequest {
 };
 
 // Why a partner was not snapped.
-enum class SnapFailure : unsigned char { None, NoTransform, ScalesDiffer, TooLittleDetail, WeakMatch, NoPeakInReach, NoPixels };
+enum class SnapFailure : unsigned char { None, NoTransform, ScalesDiffer, TooLittleDetail, WeakMatch, NoPeakInReach, NoPixels,
+                                         PixelsBeingRead };
 // In words, for the pairs table and the canvas's tooltip.
 std::string SnapFailureText(SnapFailure failure);
 

@@ -13,19 +13,6 @@
 
 // The canvases' mouse events: the rules live in the canvas tools; here their outcome is shown.
 
-namespace {
-
-// The shown images and their original pixels, as Snap Partner reads them.
-matching::PairImages SnapImages(WindowOverlay& window) {
-    matching::PairImages images{ShownFrames(window), {}, window.CanvasSize};
-    images.pixels = [&window](int side) {
-        const std::shared_ptr<fullres::OriginalPixels> pixels = window.originalPixels(side);
-        return pixels ? fullres::OriginalPixels::GreyReader(pixels) : matching::GreyReader();
-    };
-    return images;
-}
-
-}  // namespace
 
 interaction::Context WindowOverlay::canvasContext() const {
     return interaction::Context{TP->currentIndex(), CanvasSize, transform(), CBreversed->isChecked(),
@@ -54,7 +41,7 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
     // With Snap Partner, the partner of the point put down is refined by the pixels around both.
     if (outcome.placed && menuBar_->checked("ToolsSnapPartner")) {
         const bool autoFit = menuBar_->checked("ImageAutoFit");
-        const matching::PairImages images = SnapImages(*this);
+        const matching::PairImages images = SnapImagesOf(*this);
         bool moved = matching::SnapPairPartner(Points, outcome.placed->side, outcome.placed->pair, images, *transform());
         if (autoFit && moved) FindAlignment();
         // Pairs snapped before a usable fit existed are matched again through this one.
@@ -67,6 +54,7 @@ void WindowOverlay::CVbr_MouseUp(int side, int X, int Y) {
             CVbr[1]->refresh();
         }
         noteModelChanges();  // the pairs table shows the snap's note
+        if (components_->originals.reading()) watchOriginalPixels();  // the waiting ones matched then
     }
     // A pair added, moved or dragged off, and the fit after it: one step to undo.
     components_->editing.endStep();

@@ -24,12 +24,8 @@ void WindowOverlay::showMagnifier() {
         components_->magnifier->onMove = [this](int side, int pair, double x, double y, bool final) {
             movePointToPixel(side, pair, x, y, final);
         };
-        components_->originalsTimer.setPeriod(100);
-        components_->originalsTimer.onAction = [this] {
-            if (components_->originals.reading()) components_->originalsTimer.reset();
-            updateMagnifier();
-        };
     }
+    watchOriginalPixels();
     components_->magnifier->show();
     components_->magnifier->raise();
     updateMagnifier();

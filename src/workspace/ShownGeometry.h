@@ -4,6 +4,7 @@
 
 #include "document/PointLists.h"
 #include "geometry/ImagePixels.h"
+#include "matching/PairSnap.h"
 #include "render/KeptImage.h"
 
 class WindowOverlay;
@@ -24,3 +25,6 @@ struct ShownSources {
     friend bool operator==(const ShownSources&, const ShownSources&) = default;
 };
 ShownSources ShownSourcesOf(const WindowOverlay& window);
+
+// The shown images and their original pixels, as Snap Partner reads them.
+matching::PairImages SnapImagesOf(WindowOverlay& window);

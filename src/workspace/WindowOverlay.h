@@ -155,6 +155,8 @@ public:
     // A pair's point moved to image pixels (x, y) of its side; `final` ends a step and fits.
     void movePointToPixel(int side, int pair, double x, double y, bool final);
     void updateMagnifier();
+    void watchOriginalPixels();        // what waits for them served once they are read
+    void snapThoseWaitingForPixels();  // partners placed before their pixels were read
     // Tools › Suggest Pairs: worked out aside; accepted ones become pairs (one undo step each time).
     void suggestPairs();
     void acceptSuggestions(std::vector<int> rows);

@@ -277,3 +277,24 @@ TEST(PairSnap, PairsMatchedThroughTooFewOthersAreMatchedAgainThroughTheFitOfThre
     EXPECT_FALSE(matching::SnapAgainThroughTheFit(scene.points, -1, scene.images, scene.mapping))
         << "matched through a usable fit: not again";
 }
+
+TEST(PairSnap, APartnerPlacedWhileThePixelsAreReadIsMatchedOnceTheyAreWithoutWaiting) {
+    SnapScene scene;
+    bool read = false;
+    scene.images.ready = [&read](int) { return read; };
+    int readsAsked = 0;
+    const auto pixels = scene.images.pixels;
+    scene.images.pixels = [&](int side) {
+        ++readsAsked;
+        return pixels(side);
+    };
+    const int k = scene.place(180, 140, 2.5, -1.75);
+    EXPECT_FALSE(matching::SnapPairPartner(scene.points, 0, k, scene.images, scene.mapping));
+    EXPECT_EQ(readsAsked, 0) << "no read asked for (it would wait for the whole image)";
+    EXPECT_EQ(scene.points.state(k).snapFailure, static_cast<unsigned char>(matching::SnapFailure::PixelsBeingRead));
+    EXPECT_FALSE(matching::SnapThoseWaitingForPixels(scene.points, scene.images, scene.mapping)) << "still being read";
+    read = true;
+    EXPECT_TRUE(matching::SnapThoseWaitingForPixels(scene.points, scene.images, scene.mapping));
+    EXPECT_EQ(scene.points.state(k).snap, interaction::PairState::Snap::Snapped);
+    EXPECT_LT(scene.offTruth(k), 0.25);
+}
