@@ -45,6 +45,7 @@ protected:
         open();
         window->openImageFiles(0, {dir.filePath("blue.png")});
         window->openImageFiles(1, {dir.filePath("red.png")});
+        window->waitForOriginalPixels();  // read, as they are a moment after opening
     }
     void click(int side, int x, int y) {
         window->CVbr_MouseMove(side, x, y);
@@ -146,10 +147,6 @@ TEST_F(Magnifier, SnapPartnerRefinesThePartnerOrLeavesAWeakMatchAlone) {
         window->menus().choose("ToolsSnapPartner");
         window->showPairsWindow();
         click(0, 128, 100);
-        // The click never waits for the original pixels: a partner placed before they are read is
-        // matched once they are.
-        window->waitForOriginalPixels();
-        QTest::qWait(400);
         const double blueX = frame.pixelX(window->Points.PointBRx[0][0]), blueY = frame.pixelY(window->Points.PointBRy[0][0]);
         const double redX = frame.pixelX(window->Points.PointBRx[1][0]), redY = frame.pixelY(window->Points.PointBRy[1][0]);
         const QString note = window->components().pairsWindow->model()->rows().at(0).snapNote;
