@@ -15,7 +15,16 @@ if [[ -z ${WAYLAND_DISPLAY:-} && -n ${DISPLAY:-} ]]; then
   host=${DISPLAY%%:*}
   answers=false
   if [[ -z $host || $host == unix ]]; then
-    [[ -S /tmp/.X11-unix/X$number ]] && answers=true
+    # The socket file alone may be left over from a server that ended: its lock file names the
+    # server's process, which must still run.
+    if [[ -S /tmp/.X11-unix/X$number ]]; then
+      answers=true
+      lock=/tmp/.X$number-lock
+      if [[ -r $lock ]]; then
+        pid=$(tr -dc '0-9' < "$lock")
+        [[ -n $pid && -d /proc/$pid ]] || answers=false
+      fi
+    fi
   elif [[ $number =~ ^[0-9]+$ ]]; then
     timeout 3 bash -c "exec 3<>/dev/tcp/$host/$((6000 + number))" 2>/dev/null && answers=true
   fi

@@ -74,6 +74,8 @@ cp "$work/out.png" "$work/real.png" && ln -s real.png "$work/link.png"
 "$tessaro" --apply "$work/a.tessaro" --output "$work/link.png" --interpolation lanczos || fail "through a link: $?"
 [ -L "$work/link.png" ] || fail "the output link was replaced by a file"
 [ "$(/usr/bin/identify -format '%wx%h' "$work/real.png")" = "40x30" ] || fail "the link's target was not written"
+check 1 "one of the files the export reads" --apply "$work/a.tessaro" --output "$work/red.png"
+[ "$(/usr/bin/identify -format '%wx%h' "$work/red.png")" = "60x30" ] || fail "the source image was written over"
 check 2 "--output must end in" --apply "$work/a.tessaro" --output "$work/x.bmp"
 check 2 "--scale-to-fit goes with an IMAGE" --apply "$work/a.tessaro" --output "$work/x.png" --scale-to-fit
 check 1 "cannot be opened: the file is incomplete" --apply "$work/cut.tessaro" --output "$work/x.png"
@@ -83,4 +85,16 @@ check 2 "needs --output" --apply "$work/a.tessaro"
 check 2 "Unknown interpolation" --apply "$work/a.tessaro" --output "$work/x.png" --interpolation nearest
 check 2 "go with --apply" --output "$work/x.png"
 [ -e "$work/x.png" ] && fail "a failed --apply left $work/x.png"
-echo "PASS: help, version, refused arguments, and --apply without a display"
+# run.sh: a display whose socket file was left behind by a server that ended does not answer.
+run_sh="$(dirname "$0")/../../scripts/run.sh"
+number=97
+if [ ! -e /tmp/.X11-unix/X$number ] && [ ! -e /tmp/.X$number-lock ] && mkdir -p /tmp/.X11-unix 2>/dev/null; then
+    python3 -c "import socket; socket.socket(socket.AF_UNIX).bind('/tmp/.X11-unix/X$number')" || fail "no socket file"
+    echo "     999999999" >/tmp/.X$number-lock
+    out=$(DISPLAY=:$number "$run_sh" 2>&1)
+    status=$?
+    rm -f /tmp/.X11-unix/X$number /tmp/.X$number-lock
+    [ "$status" -eq 1 ] || fail "run.sh with a leftover socket ended with $status"
+    case "$out" in *"does not answer"*) ;; *) fail "run.sh with a leftover socket said: $out" ;; esac
+fi
+echo "PASS: help, version, refused arguments, --apply without a display, and run.sh's display check"
