@@ -52,7 +52,8 @@ struct Progress {
 
 void OnEval(VipsImage* image, VipsProgress* progress, void* data) {
     auto* p = static_cast<Progress*>(data);
-    if (*p->report) (*p->report)(progress->percent);
+    // 100 is said once the image is in place (below), not when libvips has written its pixels.
+    if (*p->report) (*p->report)(std::min(progress->percent, 99));
     if (p->cancel->load()) vips_image_set_kill(image, TRUE);
 }
 

@@ -11,11 +11,13 @@
 #include <QLineF>
 #include <QTransform>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <vector>
 #include <cmath>
@@ -160,6 +162,7 @@ TEST_F(AlignedExport, ACancelOrAFailureLeavesNoFile) {
             if (percent >= 10) cancel = true;
         },
         cancel);
+    ASSERT_GE(reported.size(), 2u) << "cancelled once the work was under way";
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(files(), before);
@@ -167,14 +170,20 @@ TEST_F(AlignedExport, ACancelOrAFailureLeavesNoFile) {
     EXPECT_LT(reported.back(), 60) << "it went on after the cancel";
     EXPECT_TRUE(std::any_of(reported.begin(), reported.end(), [](int p) { return p > 0 && p < 100; }));
 
-    // Uncancelled, libvips reports its way through (not only a last 100).
+    // Uncancelled, libvips reports its way through (not only a last 100), and 100 is said once
+    // the image is in place, not before.
     cancel = false;
     reported.clear();
     big.output = dir.filePath("whole.tif");
-    ASSERT_TRUE(fullres::ExportAligned(big, [&](int percent) { reported.push_back(percent); }, cancel).ok);
+    bool doneBeforeInPlace = false;
+    ASSERT_TRUE(fullres::ExportAligned(big, [&](int percent) {
+        reported.push_back(percent);
+        if (percent == 100 && !QFile::exists(big.output)) doneBeforeInPlace = true;
+    }, cancel).ok);
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_GE(std::count_if(reported.begin(), reported.end(), [](int p) { return p > 0 && p < 100; }), 3);
     EXPECT_EQ(reported.back(), 100);
+    EXPECT_FALSE(doneBeforeInPlace) << "100 said before the image was in place";
     QFile::remove(big.output);
     QFile::remove(big.output + ".json");
 
@@ -279,13 +288,26 @@ TEST_F(AlignedExport, TheSidecarHoldsTheMatricesResidualsAndHashes) {
     EXPECT_EQ(sources[1]["file"].toString(), "red.png");
     EXPECT_EQ(sources[1]["sha256"].toString(), document::Sha256OfFile(dir.filePath("red.png")));
 
-    // Exported again: the image is replaced, and only once the new one is whole.
-    const QDateTime first = QFileInfo(request.output).lastModified();
+    // Exported again: the image is replaced, and only once the new one is whole: a reader
+    // looking all the while never finds it missing or cut short.
+    std::atomic<bool> exporting{true};
+    std::atomic<int> looks{0}, missing{0};
+    std::thread reader([&] {
+        while (exporting.load()) {
+            QImageReader image(request.output);
+            if (image.size() != QSize(300, 200) || !image.canRead()) ++missing;
+            ++looks;
+        }
+    });
     request.interpolation = fullres::Interpolation::Bicubic;
-    ASSERT_TRUE(fullres::ExportAligned(request, {}, cancel).ok);
+    const bool replaced = fullres::ExportAligned(request, {}, cancel).ok;
+    exporting = false;
+    reader.join();
+    ASSERT_TRUE(replaced);
+    EXPECT_GT(looks.load(), 0);
+    EXPECT_EQ(missing.load(), 0) << "a moment without the whole image";
     EXPECT_EQ(QImage(request.output).size(), QSize(300, 200));
-    EXPECT_GE(QFileInfo(request.output).lastModified(), first);
-    EXPECT_FALSE(QFile::exists(request.output + ".part"));
+    EXPECT_TRUE(files().filter(".part").isEmpty());
 }
 
 

@@ -57,9 +57,15 @@ TEST_F(ExportJob, StopsWhenCancelledAndWhenItGoes) {
     EXPECT_FALSE(QFile::exists(request.output));
 
     {
+        // Gone once the work is under way (it has reported progress), not before it starts.
         fullres::ExportJob leaving;
         request.output = dir.filePath("left.tif");
-        leaving.start(request, {}, {});
+        std::promise<void> underWay;
+        std::atomic<bool> said{false};
+        leaving.start(request, [&](int percent) {
+            if (percent > 0 && !said.exchange(true)) underWay.set_value();
+        }, {});
+        underWay.get_future().wait();
     }
     EXPECT_FALSE(QFile::exists(request.output));
     EXPECT_FALSE(QFile::exists(request.output + ".part"));

@@ -44,6 +44,36 @@ xdotool windowfocus --sync "$window" key ctrl+shift+s
 type_path '^Save Alignment$' "$out/work.tessaro"
 count=$(grep -o '"pairCount": [0-9]*' "$out/work.tessaro" | grep -o '[0-9]*$')
 [ -n "$count" ] && [ "$count" -ge 10 ] || fail "the saved alignment holds ${count:-no} pairs, not the suggestions accepted"
+# Each saved pair lies on the map the red image was drawn with (the four corners' perspective,
+# in pixel-edge coordinates as both programs use them), to within a pixel.
+worst=$(python3 - "$out/work.tessaro" <<'PY'
+import json, sys
+src = [(0, 0), (400, 0), (400, 300), (0, 300)]
+dst = [(14, 10), (385, 22), (392, 281), (6, 292)]
+rows, rhs = [], []
+for (x, y), (u, v) in zip(src, dst):
+    rows.append([x, y, 1, 0, 0, 0, -u * x, -u * y]); rhs.append(u)
+    rows.append([0, 0, 0, x, y, 1, -v * x, -v * y]); rhs.append(v)
+n = 8
+m = [r + [b] for r, b in zip(rows, rhs)]
+for c in range(n):
+    p = max(range(c, n), key=lambda r: abs(m[r][c]))
+    m[c], m[p] = m[p], m[c]
+    for r in range(n):
+        if r != c:
+            f = m[r][c] / m[c][c]
+            m[r] = [a - f * b for a, b in zip(m[r], m[c])]
+h = [m[r][n] / m[r][r] for r in range(n)] + [1]
+worst = 0
+for pair in json.load(open(sys.argv[1]))["pairs"]:
+    (x, y), (u, v) = pair["bluePixels"], pair["redPixels"]
+    w = h[6] * x + h[7] * y + 1
+    tu, tv = (h[0] * x + h[1] * y + h[2]) / w, (h[3] * x + h[4] * y + h[5]) / w
+    worst = max(worst, ((tu - u) ** 2 + (tv - v) ** 2) ** 0.5)
+print(f"{worst:.3f}")
+PY
+) || fail "the saved pairs cannot be read"
+python3 -c "import sys; sys.exit(0 if float('$worst') < 1.0 else 1)" || fail "a saved pair lies $worst px off the true map"
 xdotool windowfocus --sync "$window" key ctrl+q
 ends_with 0
-echo "PASS: Suggest Pairs from its shortcut, Accept All by its key: $count pairs on both canvases, in the pairs table and in the saved alignment"
+echo "PASS: Suggest Pairs from its shortcut, Accept All by its key: $count pairs on both canvases, in the pairs table and in the saved alignment, the worst $worst px off the true map"

@@ -298,8 +298,19 @@ TEST_F(SuggestedPairs, SayWhyWhenNothingMatches) {
     EXPECT_TRUE(guided.pairs.empty());
     EXPECT_NE(guided.failure.find("no consistent transform"), std::string::npos) << guided.failure;
     EXPECT_EQ(guided.failure.find("three pairs"), std::string::npos) << guided.failure;
-    cancel = true;
-    EXPECT_EQ(matching::SuggestPairs(request, cancel).failure, "cancelled");
+    // Cancelled once the work is under way (past the features, as the refinement begins): it
+    // stops there and offers nothing.
+    request.guide = nullptr;
+    request.blue = Texture(800, 600, 5);
+    request.red = Warped(request.blue, 800, 600, Inverse(Seen));
+    int last = 0;
+    const matching::Suggestions stopped = matching::SuggestPairs(request, cancel, [&](int percent) {
+        last = percent;
+        if (percent >= 70) cancel = true;
+    });
+    EXPECT_EQ(stopped.failure, "cancelled");
+    EXPECT_TRUE(stopped.pairs.empty());
+    EXPECT_LT(last, 100);
 }
 
 TEST(SuggestionList, TakesRowsOnceInOrderAndKeepsTheCanvasPointsInStep) {
