@@ -14,12 +14,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
 
 #include "BenchSupport.h"
+#include "analysis/FitAnalysis.h"
 #include "fullres/OriginalPixels.h"
 #include "geometry/TransformModels.h"
 #include "matching/SuggestedPairs.h"
@@ -120,6 +122,66 @@ void SuggestFor(benchmark::State& state, const Pair& pair, const geometry::Share
 }
 
 void SuggestAtDisplaySize(benchmark::State& state) { SuggestFor(state, DisplayPair()); }
+
+// An oblique view of a plane (the blue image: the photograph seen from below its near edge, its
+// far edge shrunk to 60 % across) and the plane itself (the red image: the photograph), suggested
+// with the default model chosen (its affine map), all accepted, then the model the pairs support
+// fitted to them: how far that map puts the blue image's pixels from the truth where the red
+// image shows them (what the export places), median and 90th percentile in red pixels.
+void SuggestObliqueThenTheSupportedModel(benchmark::State& state) {
+    static const Pair pair = [] {
+        Pair p(DisplayPair().blue);
+        const double w = p.blue.width(), h = p.blue.height();
+        QTransform toBlue;
+        QTransform::quadToQuad(QPolygonF({{0, 0}, {w, 0}, {w, h}, {0, h}}),
+                               QPolygonF({{0.2 * w, 0.08 * h}, {0.8 * w, 0.04 * h}, {w, h}, {0, 0.97 * h}}), toBlue);
+        p.red = p.blue;
+        p.blue = Warped(p.red, toBlue);
+        p.seen = toBlue.inverted();
+        return p;
+    }();
+    std::atomic<bool> cancel{false};
+    matching::Suggestions found;
+    for (auto _ : state) {
+        matching::SuggestionRequest request;
+        request.blue = WorkingCopy(pair.blue);
+        request.red = WorkingCopy(pair.red);
+        request.blueFrame = {double(pair.blue.width()), double(pair.blue.height())};
+        request.redFrame = {double(pair.red.width()), double(pair.red.height())};
+        request.model = geometry::ModelKind::Affine;  // what the twelve parameters ask for
+        found = matching::SuggestPairs(request, cancel);
+    }
+    Score(state, InPixels(found, pair.blue, pair.red), pair.seen);
+    std::vector<double> bx, by, rx, ry;
+    for (const matching::Suggestion& p : found.pairs) bx.push_back(p.blueX), by.push_back(p.blueY), rx.push_back(p.redX), ry.push_back(p.redY);
+    analysis::AnalysisInput in;
+    in.pairs = {bx, by, rx, ry};
+    in.canvasSize = 1024;
+    in.compareModels = true;
+    const analysis::FitReport report = analysis::Analyse(in);
+    if (report.supportedModel < 0)
+        return state.SkipWithError(("no model supported: " + std::to_string(found.pairs.size()) + " pairs, " + found.failure).c_str());
+    const geometry::ModelKind supported = report.models[report.supportedModel].kind;
+    state.counters["supported_model"] = double(static_cast<int>(supported));  // 3: projective
+    const geometry::ModelFit fit = geometry::FitModel(supported, in.pairs);
+    if (!fit.mapping) return state.SkipWithError("the supported model does not fit");
+    const geometry::ImageFrame b{double(pair.blue.width()), double(pair.blue.height())};
+    const geometry::ImageFrame r{double(pair.red.width()), double(pair.red.height())};
+    std::vector<double> off;
+    for (double y = 2; y < b.height; y += 4)
+        for (double x = 2; x < b.width; x += 4) {
+            const QPointF truth = pair.seen.map(QPointF(x, y));
+            if (truth.x() < 0 || truth.y() < 0 || truth.x() > r.width || truth.y() > r.height) continue;
+            double u = b.fractionX(x), v = b.fractionY(y);
+            if (!fit.mapping->map(u, v, 0)) continue;
+            off.push_back(std::hypot(r.pixelX(u) - truth.x(), r.pixelY(v) - truth.y()));
+        }
+    std::sort(off.begin(), off.end());
+    state.counters["median_px"] = off.empty() ? NAN : off[off.size() / 2];
+    state.counters["p90_px"] = off.empty() ? NAN : off[off.size() * 9 / 10];
+    state.counters["noted"] = found.note.empty() ? 0 : 1;
+}
+BENCHMARK(SuggestObliqueThenTheSupportedModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(SuggestAtDisplaySize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: SIFT on the images as they are, brute-force matches with the ratio test, MAGSAC.

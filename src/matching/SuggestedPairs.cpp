@@ -90,14 +90,34 @@ std::string WayOut(const SuggestionRequest& request, const BothFeatures& f, cons
     return "";
 }
 
-// Each kept pair's distance from where its neighbours' local map puts it (full-image pixels of
-// the red image): a twin of a repeated pattern, or a patch that slid along an edge, lies far
+// Each kept pair's distance (full-image pixels of the red image) from where the maps that may
+// describe it put it: its neighbours' local affine map (a warp) or the projective map of them all
+// (a plane, where a local affine map of sparse neighbours bends away by pixels); the nearer
+// counts. A twin of a repeated pattern, or a patch that slid along an edge, lies far from both,
 // beyond the usual. Dropped in two passes, so that a twin does not spoil its neighbours' figure.
-std::vector<KeptMatch> DropInconsistent(std::vector<KeptMatch> kept, double farthest) {
+std::vector<double> ConsistencyErrors(const SuggestionRequest& request, const std::vector<KeptMatch>& kept) {
+    std::vector<cv::Point2d> blue, red;
+    PairColumns all;
+    for (const KeptMatch& k : kept) {
+        blue.push_back(k.blue), red.push_back(k.red);
+        all.add(request.blueFrame.fractionX(k.blue.x), request.blueFrame.fractionY(k.blue.y),
+                request.redFrame.fractionX(k.red.x), request.redFrame.fractionY(k.red.y));
+    }
+    std::vector<double> errors = LocalErrors(blue, red);
+    const geometry::ModelFit plane = geometry::FitModel(geometry::ModelKind::Projective, all.view());
+    const double redEdge = std::max(request.redFrame.width, request.redFrame.height);
+    for (std::size_t i = 0; plane.mapping && i < kept.size(); ++i) {
+        double u = all.bx[i], v = all.by[i];
+        if (!plane.mapping->map(u, v, 0)) continue;
+        const double off = std::hypot(u - all.rx[i], v - all.ry[i]) * redEdge;
+        if (!(errors[i] <= off)) errors[i] = off;
+    }
+    return errors;
+}
+
+std::vector<KeptMatch> DropInconsistent(const SuggestionRequest& request, std::vector<KeptMatch> kept, double farthest) {
     for (int pass = 0; pass < 2; ++pass) {
-        std::vector<cv::Point2d> blue, red;
-        for (const KeptMatch& k : kept) blue.push_back(k.blue), red.push_back(k.red);
-        const std::vector<double> errors = LocalErrors(blue, red);
+        const std::vector<double> errors = ConsistencyErrors(request, kept);
         std::vector<double> sorted;
         for (double e : errors)
             if (std::isfinite(e)) sorted.push_back(e);
@@ -242,7 +262,7 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
     // pixels scaled) is one the refinement took astray, and one far beyond the usual one is
     // doubtful: not offered.
     const bool originals = refining.blueOriginal && refining.redOriginal;
-    kept = DropInconsistent(std::move(kept), originals ? 2.0 : std::max(2.0, 2 * redScale.x));
+    kept = DropInconsistent(request, std::move(kept), originals ? 2.0 : std::max(2.0, 2 * redScale.x));
     if (static_cast<int>(kept.size()) < FewestConsistent) {
         out.failure = "no consistent transform: " + std::to_string(kept.size()) + " of the " +
                       std::to_string(out.matches) + " matches agree after refinement" +
