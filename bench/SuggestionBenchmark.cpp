@@ -105,16 +105,22 @@ std::vector<std::pair<QPointF, QPointF>> InPixels(const matching::Suggestions& s
     return out;
 }
 
+// The request for a pair held in memory: its working copies and sizes.
+matching::SuggestionRequest RequestFor(const Pair& pair) {
+    matching::SuggestionRequest request;
+    request.blue = WorkingCopy(pair.blue);
+    request.red = WorkingCopy(pair.red);
+    request.blueFrame = {double(pair.blue.width()), double(pair.blue.height())};
+    request.redFrame = {double(pair.red.width()), double(pair.red.height())};
+    return request;
+}
+
 // Suggestions for a pair held in memory, end to end from the working copies, scored.
 void SuggestFor(benchmark::State& state, const Pair& pair, const geometry::SharedMapping& guide = nullptr) {
     std::atomic<bool> cancel{false};
     matching::Suggestions found;
     for (auto _ : state) {
-        matching::SuggestionRequest request;
-        request.blue = WorkingCopy(pair.blue);
-        request.red = WorkingCopy(pair.red);
-        request.blueFrame = {double(pair.blue.width()), double(pair.blue.height())};
-        request.redFrame = {double(pair.red.width()), double(pair.red.height())};
+        matching::SuggestionRequest request = RequestFor(pair);
         request.guide = guide;
         found = matching::SuggestPairs(request, cancel);
     }
@@ -143,11 +149,7 @@ void SuggestObliqueThenTheSupportedModel(benchmark::State& state) {
     std::atomic<bool> cancel{false};
     matching::Suggestions found;
     for (auto _ : state) {
-        matching::SuggestionRequest request;
-        request.blue = WorkingCopy(pair.blue);
-        request.red = WorkingCopy(pair.red);
-        request.blueFrame = {double(pair.blue.width()), double(pair.blue.height())};
-        request.redFrame = {double(pair.red.width()), double(pair.red.height())};
+        matching::SuggestionRequest request = RequestFor(pair);
         request.model = geometry::ModelKind::Affine;  // what the twelve parameters ask for
         found = matching::SuggestPairs(request, cancel);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace analysis {
 
@@ -38,19 +37,6 @@ double IncompleteBeta(double x, double a, double b) {
         if (std::abs(c * d - 1) < 1e-12) break;
     }
     return front * f;
-}
-
-int Parameters(ModelKind kind) {
-    switch (kind) {
-    case ModelKind::Offset: return 2;
-    case ModelKind::Similarity: return 4;
-    case ModelKind::Affine: return 6;
-    case ModelKind::Projective: return 8;
-    case ModelKind::Polynomial2: return 12;
-    case ModelKind::Polynomial3: return 20;
-    case ModelKind::ThinPlateSpline: break;
-    }
-    return std::numeric_limits<int>::max();
 }
 
 bool Contains(ModelKind rich, ModelKind plain) {
@@ -90,7 +76,7 @@ ModelAdvice AdviseModel(const geometry::AlignmentPairs& pairs, double S,
     std::vector<Fitted> fitted;
     for (ModelKind kind : {ModelKind::Similarity, ModelKind::Affine, ModelKind::Projective, ModelKind::Polynomial2,
                            ModelKind::Polynomial3}) {
-        const int freedom = 2 * n - Parameters(kind);
+        const int freedom = 2 * n - geometry::FittedParameters(kind, n);
         if (freedom <= 0 || n < geometry::FewestPairs(kind)) {
             advice.tooFew.push_back(kind);
             continue;
