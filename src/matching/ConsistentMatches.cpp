@@ -43,8 +43,10 @@ std::vector<std::size_t> Nearest(const std::vector<Point>& points, const std::ve
                                  double y, std::size_t except, int count) {
     std::vector<std::pair<double, std::size_t>> byDistance;
     byDistance.reserve(among.size());
-    for (std::size_t j : among)
-        if (j != except) byDistance.push_back({std::hypot(points[j].x - x, points[j].y - y), j});
+    for (std::size_t j : among) {
+        const double dx = points[j].x - x, dy = points[j].y - y;  // squared: the order is the same
+        if (j != except) byDistance.push_back({dx * dx + dy * dy, j});
+    }
     const std::size_t n = std::min<std::size_t>(count, byDistance.size());
     std::partial_sort(byDistance.begin(), byDistance.begin() + n, byDistance.end());
     std::vector<std::size_t> nearest(n);

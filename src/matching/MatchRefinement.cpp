@@ -46,8 +46,11 @@ std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std
         if (predictor.mapping && !matches[k].local)
             global = geometry::LocalPixelAffine(*predictor.mapping, 0, request.blueFrame, request.redFrame, at.x, at.y);
         std::vector<std::pair<double, std::size_t>> byDistance;
-        for (std::size_t j = 0; j < matches.size(); ++j)
-            if (j != k) byDistance.push_back({std::hypot(matches[j].blue.x - at.x, matches[j].blue.y - at.y), j});
+        byDistance.reserve(matches.size());
+        for (std::size_t j = 0; j < matches.size(); ++j) {
+            const double dx = matches[j].blue.x - at.x, dy = matches[j].blue.y - at.y;  // squared: same order
+            if (j != k) byDistance.push_back({dx * dx + dy * dy, j});
+        }
         const std::size_t count = std::min<std::size_t>(LocalNeighbours, byDistance.size());
         std::partial_sort(byDistance.begin(), byDistance.begin() + count, byDistance.end());
         std::vector<geometry::Correspondence> near;
