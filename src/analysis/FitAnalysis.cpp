@@ -298,4 +298,13 @@ FitReport Analyse(const AnalysisInput& in) {
     return report;
 }
 
+OwnedAnalysisInput::OwnedAnalysisInput(const geometry::AlignmentPairs& from, std::size_t count)
+    : pairs{std::vector<double>(from.blueX.begin(), from.blueX.end()), std::vector<double>(from.blueY.begin(), from.blueY.end()),
+            std::vector<double>(from.redX.begin(), from.redX.end()), std::vector<double>(from.redY.begin(), from.redY.end())},
+      used(new bool[count + 1]()), needsAttention(new bool[count + 1]()) {
+    input.pairs = {pairs[0], pairs[1], pairs[2], pairs[3]};
+    input.used = {used.get(), count};
+    input.needsAttention = {needsAttention.get(), count};
+}
+
 }  // namespace analysis

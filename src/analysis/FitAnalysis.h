@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <span>
@@ -93,5 +94,20 @@ struct AnalysisInput {
 };
 
 FitReport Analyse(const AnalysisInput& input);
+
+// An AnalysisInput holding what it refers to, so that it can be kept and handed to another
+// thread. Moved, not copied: its spans point into its own columns.
+struct OwnedAnalysisInput {
+    std::array<std::vector<double>, 4> pairs;  // blue x, blue y, red x, red y
+    std::unique_ptr<bool[]> used, needsAttention;
+    AnalysisInput input;
+
+    OwnedAnalysisInput() = default;
+    OwnedAnalysisInput(OwnedAnalysisInput&&) = default;
+    OwnedAnalysisInput& operator=(OwnedAnalysisInput&&) = default;
+    // The pairs copied, `used` and `needsAttention` made for `count` pairs (set them), the rest of
+    // `input` left to the caller.
+    OwnedAnalysisInput(const geometry::AlignmentPairs& from, std::size_t count);
+};
 
 }  // namespace analysis

@@ -37,16 +37,21 @@ cv::Mat Homography(const std::vector<cv::Point2f>& a, const std::vector<cv::Poin
     }
 }
 
-// The indices of the `count` points of `among` nearest to (x, y), `except` left out.
+// The indices of the `count` points nearest to (x, y), of `among` (null: of all), `except` left
+// out.
 template <typename Point>
-std::vector<std::size_t> Nearest(const std::vector<Point>& points, const std::vector<std::size_t>& among, double x,
+std::vector<std::size_t> Nearest(const std::vector<Point>& points, const std::vector<std::size_t>* among, double x,
                                  double y, std::size_t except, int count) {
     std::vector<std::pair<double, std::size_t>> byDistance;
-    byDistance.reserve(among.size());
-    for (std::size_t j : among) {
+    byDistance.reserve(among ? among->size() : points.size());
+    auto offer = [&](std::size_t j) {
         const double dx = points[j].x - x, dy = points[j].y - y;  // squared: the order is the same
         if (j != except) byDistance.push_back({dx * dx + dy * dy, j});
-    }
+    };
+    if (among)
+        for (std::size_t j : *among) offer(j);
+    else
+        for (std::size_t j = 0; j < points.size(); ++j) offer(j);
     const std::size_t n = std::min<std::size_t>(count, byDistance.size());
     std::partial_sort(byDistance.begin(), byDistance.begin() + n, byDistance.end());
     std::vector<std::size_t> nearest(n);
@@ -54,17 +59,19 @@ std::vector<std::size_t> Nearest(const std::vector<Point>& points, const std::ve
     return nearest;
 }
 
-// How far the affine map of the neighbours puts (x, y) from (u, v); none without enough of them.
+// The affine map of the neighbours; none without enough of them.
 template <typename Point>
-std::optional<double> LocalMiss(const std::vector<Point>& from, const std::vector<Point>& to,
-                                const std::vector<std::size_t>& neighbours, double x, double y, double u, double v) {
+std::optional<std::array<double, 6>> AffineOf(const std::vector<Point>& from, const std::vector<Point>& to,
+                                              const std::vector<std::size_t>& neighbours) {
     if (neighbours.size() < std::size_t(FewestNeighbours)) return std::nullopt;
     std::vector<geometry::Correspondence> near;
     near.reserve(neighbours.size());
     for (std::size_t j : neighbours) near.push_back({from[j].x, from[j].y, to[j].x, to[j].y});
-    const std::optional<std::array<double, 6>> m = geometry::FitAffine(near);
-    if (!m) return std::nullopt;
-    return std::hypot((*m)[0] * x + (*m)[1] * y + (*m)[2] - u, (*m)[3] * x + (*m)[4] * y + (*m)[5] - v);
+    return geometry::FitAffine(near);
+}
+
+double Miss(const std::array<double, 6>& m, double x, double y, double u, double v) {
+    return std::hypot(m[0] * x + m[1] * y + m[2] - u, m[3] * x + m[4] * y + m[5] - v);
 }
 
 // How many of the matches the plane leaves out follow one other projective map, far apart from
@@ -114,9 +121,8 @@ ConsistentMatches FindConsistent(const std::vector<cv::Point2f>& from, const std
         std::vector<std::size_t> added;
         for (std::size_t i = 0; i < from.size(); ++i) {
             if (out.of[i] != Agreement::None) continue;
-            const std::vector<std::size_t> near = Nearest(from, kept, from[i].x, from[i].y, i, LocalNeighbours);
-            const std::optional<double> miss = LocalMiss(from, to, near, from[i].x, from[i].y, to[i].x, to[i].y);
-            if (miss && *miss <= reach) added.push_back(i);
+            const auto local = AffineOf(from, to, Nearest(from, &kept, from[i].x, from[i].y, i, LocalNeighbours));
+            if (local && Miss(*local, from[i].x, from[i].y, to[i].x, to[i].y) <= reach) added.push_back(i);
         }
         if (added.empty()) break;
         for (std::size_t i : added) out.of[i] = Agreement::Local, kept.push_back(i);
@@ -124,15 +130,15 @@ ConsistentMatches FindConsistent(const std::vector<cv::Point2f>& from, const std
     return out;
 }
 
+std::optional<std::array<double, 6>> NeighboursAffine(const std::vector<cv::Point2d>& blue,
+                                                      const std::vector<cv::Point2d>& red, std::size_t i) {
+    return AffineOf(blue, red, Nearest(blue, nullptr, blue[i].x, blue[i].y, i, LocalNeighbours));
+}
+
 std::vector<double> LocalErrors(const std::vector<cv::Point2d>& blue, const std::vector<cv::Point2d>& red) {
-    std::vector<std::size_t> all(blue.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     std::vector<double> errors(blue.size(), NAN);
-    for (std::size_t i = 0; i < blue.size(); ++i) {
-        const std::vector<std::size_t> near = Nearest(blue, all, blue[i].x, blue[i].y, i, LocalNeighbours);
-        if (const std::optional<double> miss = LocalMiss(blue, red, near, blue[i].x, blue[i].y, red[i].x, red[i].y))
-            errors[i] = *miss;
-    }
+    for (std::size_t i = 0; i < blue.size(); ++i)
+        if (const auto local = NeighboursAffine(blue, red, i)) errors[i] = Miss(*local, blue[i].x, blue[i].y, red[i].x, red[i].y);
     return errors;
 }
 

@@ -2,6 +2,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/core/types.hpp>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ struct ConsistentMatches {
 // the projective map a match may lie (working-copy pixels), and from its neighbours' local map.
 // The same every run (the robust estimate's sampling has a fixed seed).
 ConsistentMatches FindConsistent(const std::vector<cv::Point2f>& from, const std::vector<cv::Point2f>& to, double reach);
+
+// The least-squares affine map of the 12 pairs nearest to pair `i` in blue (not `i` itself): what
+// a warp is like around it. None with fewer than 6 others, or with those on a line.
+std::optional<std::array<double, 6>> NeighboursAffine(const std::vector<cv::Point2d>& blue,
+                                                      const std::vector<cv::Point2d>& red, std::size_t i);
 
 // For each pair, how far its red point lies from where the affine map fitted to its nearest other
 // pairs puts its blue point (the units of the points); NaN where its neighbours fix no such map.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "geometry/AffineFit.h"
+#include "matching/ConsistentMatches.h"
 #include "geometry/TransformModels.h"
 #include "matching/PartnerSnap.h"
 
@@ -14,14 +15,13 @@ namespace matching {
 
 namespace {
 
-constexpr int LocalNeighbours = 12;  // the matches a local map is fitted to
-
 using PixelAffine = std::array<double, 6>;  // full-image pixels, blue to red: a, b, c (x), d, e, f (y)
 
 }  // namespace
 
-std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std::vector<KeptMatch>& matches,
-                                     const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
+std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, bool onOriginals,
+                                     const std::vector<KeptMatch>& matches, const std::atomic<bool>& cancel,
+                                     const std::function<void(int)>& progress) {
     // Where the refinement looks for each red point, and the map of the patch around it: the
     // projective map fitted to all the matches it agrees with (which averages out the features'
     // own scatter), or, where that misses the match's own feature by more (a warp; a match kept
@@ -40,32 +40,21 @@ std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std
     auto miss = [](const PixelAffine& m, const KeptMatch& k) {
         return std::hypot(m[0] * k.blue.x + m[1] * k.blue.y + m[2] - k.red.x, m[3] * k.blue.x + m[4] * k.blue.y + m[5] - k.red.y);
     };
+    std::vector<cv::Point2d> blue, red;
+    for (const KeptMatch& m : matches) blue.push_back(m.blue), red.push_back(m.red);
     auto predict = [&](std::size_t k) -> std::optional<Prediction> {
         const cv::Point2d& at = matches[k].blue;
         std::optional<PixelAffine> global;
         if (predictor.mapping && !matches[k].local)
             global = geometry::LocalPixelAffine(*predictor.mapping, 0, request.blueFrame, request.redFrame, at.x, at.y);
-        std::vector<std::pair<double, std::size_t>> byDistance;
-        byDistance.reserve(matches.size());
-        for (std::size_t j = 0; j < matches.size(); ++j) {
-            const double dx = matches[j].blue.x - at.x, dy = matches[j].blue.y - at.y;  // squared: same order
-            if (j != k) byDistance.push_back({dx * dx + dy * dy, j});
-        }
-        const std::size_t count = std::min<std::size_t>(LocalNeighbours, byDistance.size());
-        std::partial_sort(byDistance.begin(), byDistance.begin() + count, byDistance.end());
-        std::vector<geometry::Correspondence> near;
-        for (std::size_t n = 0; n < count; ++n) {
-            const KeptMatch& m = matches[byDistance[n].second];
-            near.push_back({m.blue.x, m.blue.y, m.red.x, m.red.y});
-        }
-        const std::optional<PixelAffine> local = count >= 6 ? geometry::FitAffine(near) : std::nullopt;
+        const std::optional<PixelAffine> local = NeighboursAffine(blue, red, k);
         if (global && (!local || miss(*global, matches[k]) <= miss(*local, matches[k]))) return Prediction{*global, false};
         if (local) return Prediction{*local, true};
         return std::nullopt;
     };
 
     // Each kept match's red point refined by correlation where the images' pixels are.
-    const bool originals = request.blueOriginal && request.redOriginal;
+    const bool originals = onOriginals && request.blueOriginal && request.redOriginal;
     const CopyScale blueScale(request.blue, request.blueFrame), redScale(request.red, request.redFrame);
     // Readers' pixels per full-image pixel, along each axis (a copy's rounded sizes make them
     // differ by a little, which is pixels on a large image).

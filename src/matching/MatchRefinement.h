@@ -43,7 +43,9 @@ struct PairColumns {
 // features' own scatter), or, for a match kept by its neighbours, their local affine map. The
 // same whichever model is chosen. A match whose patch has no clear peak near there is left out. Half of them on a
 // second thread; stops early when `cancel` is set; `progress` hears 0..100.
-std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, const std::vector<KeptMatch>& matches,
-                                     const std::atomic<bool>& cancel, const std::function<void(int)>& progress);
+// `onOriginals`: on the request's original pixels (when it has them), else on its working copies.
+std::vector<KeptMatch> RefineMatches(const SuggestionRequest& request, bool onOriginals,
+                                     const std::vector<KeptMatch>& matches, const std::atomic<bool>& cancel,
+                                     const std::function<void(int)>& progress);
 
 }  // namespace matching

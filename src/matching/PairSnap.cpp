@@ -73,25 +73,14 @@ bool SnapAgainThroughTheFit(interaction::AlignmentPoints& points, int except, co
         const interaction::PairState state = points.state(k);
         if (k == except || state.snap == interaction::PairState::Snap::None) continue;
         const bool early = state.snapFitPairs < UsableFitPairs;
-        const bool unmatched = state.snap == interaction::PairState::Snap::NotSnapped &&
-                               state.snapFailure != static_cast<unsigned char>(SnapFailure::NoPixels);
+        const bool notSnapped = state.snap == interaction::PairState::Snap::NotSnapped;
+        const bool unmatched = notSnapped && state.snapFailure != static_cast<unsigned char>(SnapFailure::NoPixels);
+        // A partner placed while its pixels were still being read was never matched at all: once
+        // they are, it is, through the fit of the others when there is one, else the transform.
+        const bool waiting = notSnapped && state.snapFailure == static_cast<unsigned char>(SnapFailure::PixelsBeingRead);
         if (!early && !unmatched) continue;
-        if (points.usedCount() - (state.used ? 1 : 0) < UsableFitPairs) continue;
-        moved = SnapPairPartner(points, state.anchorSide >= 0 ? state.anchorSide : 0, k, images, mapping, true) || moved;
-    }
-    return moved;
-}
-
-bool SnapThoseWaitingForPixels(interaction::AlignmentPoints& points, const PairImages& images,
-                               const geometry::Mapping& mapping) {
-    constexpr int UsableFitPairs = 3;
-    bool moved = false;
-    for (int k = 0; k <= points.upperBound(); ++k) {
-        const interaction::PairState state = points.state(k);
-        if (state.snap != interaction::PairState::Snap::NotSnapped ||
-            state.snapFailure != static_cast<unsigned char>(SnapFailure::PixelsBeingRead))
-            continue;
         const bool throughOthers = points.usedCount() - (state.used ? 1 : 0) >= UsableFitPairs;
+        if (!throughOthers && !waiting) continue;
         moved = SnapPairPartner(points, state.anchorSide >= 0 ? state.anchorSide : 0, k, images, mapping, throughOthers) ||
                 moved;
     }

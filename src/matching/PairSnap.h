@@ -29,11 +29,8 @@ bool SnapPairPartner(interaction::AlignmentPoints& points, int side, int pair, c
 
 // Once three other pairs give an affine fit, the pairs snapped through a transform fitted to
 // fewer, and those that could not be matched (their pixels readable), are matched again through
-// it, all but `except`. True when a point moved.
-// Pairs whose pixels were still being read when they were placed, matched now that they are
-// (through the fit of the others once it is usable). True when a point moved.
-bool SnapThoseWaitingForPixels(interaction::AlignmentPoints& points, const PairImages& images,
-                               const geometry::Mapping& mapping);
+// it, all but `except`; and those placed while their pixels were still being read, through the
+// transform while the others give no fit (`except` -1: none left out). True when a point moved.
 bool SnapAgainThroughTheFit(interaction::AlignmentPoints& points, int except, const PairImages& images,
                             const geometry::Mapping& mapping);
 

@@ -252,16 +252,15 @@ Suggestions SuggestPairs(const SuggestionRequest& request, const std::atomic<boo
                                 consistent.of[i] == Agreement::Local});
     report(70);
     // On the original pixels once they are read; on the working copies when they cannot be.
-    SuggestionRequest refining = request;
-    if (refining.originalsRead && !refining.originalsRead()) refining.blueOriginal = refining.redOriginal = nullptr;
+    const bool originals = request.blueOriginal && request.redOriginal &&
+                           (!request.originalsRead || request.originalsRead());
     if (cancel.load()) return out.failure = "cancelled", out;
-    std::vector<KeptMatch> kept =
-        RefineMatches(refining, agreeing, cancel, [&report](int percent) { report(70 + 29 * percent / 100); });
+    std::vector<KeptMatch> kept = RefineMatches(request, originals, agreeing, cancel,
+                                                [&report](int percent) { report(70 + 29 * percent / 100); });
     if (cancel.load()) return out.failure = "cancelled", out;
     // A pair farther than this from its neighbours' map (red image pixels, and working-copy
     // pixels scaled) is one the refinement took astray, and one far beyond the usual one is
     // doubtful: not offered.
-    const bool originals = refining.blueOriginal && refining.redOriginal;
     kept = DropInconsistent(request, std::move(kept), originals ? 2.0 : std::max(2.0, 2 * redScale.x));
     if (static_cast<int>(kept.size()) < FewestConsistent) {
         out.failure = "no consistent transform: " + std::to_string(kept.size()) + " of the " +

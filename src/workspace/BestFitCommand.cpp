@@ -23,15 +23,17 @@ void WindowOverlay::FindAlignment() {
     showParameters(fit.parameters);
 }
 
-// The chosen model fitted to the pairs in use, said in the fit line.
-void WindowOverlay::fitChosenModel() {
+// The chosen model fitted to the pairs in use (unless `fitted` to them already), said in the fit
+// line.
+void WindowOverlay::fitChosenModel(bool fitted) {
     geometry::ChosenModel& model = components_->model;
     const interaction::UsedPairs used = Points.usedPairs();
     const char* chosen = geometry::ModelName(*model.kind);
     if (used.index.empty()) {
         model.fit.reset();  // nothing to fit: the parameters map until pairs are placed
         ST[12]->setText(QStringLiteral("%1: no pairs to fit").arg(chosen));
-    } else if (const std::string problem = geometry::Refit(model, used.view()); !problem.empty()) {
+    } else if (const std::string problem = fitted ? std::string() : geometry::Refit(model, used.view());
+               !problem.empty()) {
         ST[12]->setText(QStringLiteral("%1 not fitted: %2").arg(chosen, QString::fromStdString(problem)));
     } else if (model.fit->kind != *model.kind) {
         ST[12]->setText(QStringLiteral("%1 (%2 needs %3 pairs)")

@@ -5,6 +5,7 @@
 #include "render/CanvasPainter.h"
 #include "render/ImageFit.h"
 #include "render/LinePainter.h"
+#include "workspace/ShownGeometry.h"
 #include "workspace/WindowComponents.h"
 #include "workspace/WindowOverlay.h"
 
@@ -43,9 +44,9 @@ render::CanvasScene WindowOverlay::sceneOf(int side) const {
     }
     scene.marks = components_->pairMarks;
     scene.selectedPair = components_->editing.selected();
-    scene.suggestedX = components_->suggestions.x(side);
-    scene.suggestedY = components_->suggestions.y(side);
-    scene.selectedSuggestion = components_->suggestions.selected();
+    scene.suggestedX = components_->suggestions.list().x(side);
+    scene.suggestedY = components_->suggestions.list().y(side);
+    scene.selectedSuggestion = components_->suggestions.list().selected();
     const render::CanvasCompositor& other = components_->compositors[1 - side];
     components_->views.dress(scene, other.imageShown(), other.imageAt());
     return scene;
@@ -68,7 +69,8 @@ void WindowOverlay::Event_Paint(framework::Graphics& g) {
 }
 
 void WindowOverlay::DrawBackground(int side) {
-    dropStaleSuggestions();  // every change of a shown image comes through here
+    // Every change of a shown image comes through here: what was suggested for others goes.
+    components_->suggestions.follow([this] { return ShownSourcesOf(*this); });
     const bool hasImages = BRpcount[side] > 0;
     render::CanvasCompositor::Shown shown;
     if (hasImages) {

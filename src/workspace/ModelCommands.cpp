@@ -57,22 +57,21 @@ void WindowOverlay::askSplineSmoothing() {
 void WindowOverlay::chooseModel(std::optional<geometry::ModelKind> kind) {
     geometry::ChosenModel& model = components_->model;
     if (model.kind == kind) return showModelChoice();
-    if (kind) {
-        // A model the pairs in use refuse is not chosen: the map in force stays, and why is said.
-        geometry::ChosenModel tried{kind, model.smoothing, std::nullopt};
-        const interaction::UsedPairs used = Points.usedPairs();
-        if (const std::string problem = used.index.empty() ? std::string() : geometry::Refit(tried, used.view());
-            !problem.empty()) {
-            showModelChoice();
-            framework::Platform().messageBox(QStringLiteral("%1 was not chosen: %2. The transform stays as it was.")
-                                                 .arg(geometry::ModelName(*kind), QString::fromStdString(problem)));
-            return;
-        }
+    // Fitted before it is chosen: a model the pairs in use refuse is not chosen, the map in force
+    // stays, and why is said.
+    geometry::ChosenModel tried{kind, model.smoothing, std::nullopt};
+    const interaction::UsedPairs used = Points.usedPairs();
+    if (const std::string problem = kind && !used.index.empty() ? geometry::Refit(tried, used.view()) : std::string();
+        !problem.empty()) {
+        showModelChoice();
+        framework::Platform().messageBox(QStringLiteral("%1 was not chosen: %2. The transform stays as it was.")
+                                             .arg(geometry::ModelName(*kind), QString::fromStdString(problem)));
+        return;
     }
-    model = {kind, model.smoothing, std::nullopt};
+    model = std::move(tried);
     showModelChoice();
     if (kind) {
-        fitChosenModel();
+        fitChosenModel(true);
     } else if (menuBar_->checked("ImageAutoFit") && Points.usedCount() > 0) {
         // The twelve parameters fitted to the pairs, as a release would: pairs placed while the
         // other model mapped were never fitted with them.

@@ -27,17 +27,14 @@ void WindowOverlay::watchOriginalPixels() {
     timer.onAction = [this] {
         if (components_->originals.reading()) return components_->originalsTimer.reset();
         updateMagnifier();
-        snapThoseWaitingForPixels();
+        // Partners placed while the pixels were read, matched now (as after a release).
+        if (!menuBar_->checked("ToolsSnapPartner")) return;
+        if (matching::SnapAgainThroughTheFit(Points, -1, SnapImagesOf(*this), *transform()) &&
+            menuBar_->checked("ImageAutoFit"))
+            FindAlignment();
+        CVbr[0]->refresh();
+        CVbr[1]->refresh();
+        noteModelChanges();
     };
     timer.reset();
 }
-
-void WindowOverlay::snapThoseWaitingForPixels() {
-    if (!menuBar_->checked("ToolsSnapPartner")) return;
-    if (matching::SnapThoseWaitingForPixels(Points, SnapImagesOf(*this), *transform()) && menuBar_->checked("ImageAutoFit"))
-        FindAlignment();
-    CVbr[0]->refresh();
-    CVbr[1]->refresh();
-    noteModelChanges();
-}
-

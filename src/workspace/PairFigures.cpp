@@ -1,6 +1,3 @@
-#include <QMetaObject>
-
-#include <functional>
 #include <limits>
 #include <memory>
 
@@ -13,17 +10,14 @@
 
 // The figures of the pairs under the current transform, and the pairs table that shows them.
 
-void WindowOverlay::withFigureInput(const std::function<void(analysis::AnalysisInput&)>& use) const {
+analysis::OwnedAnalysisInput WindowOverlay::figureInput() const {
     const int n = Points.upperBound() + 1;
-    std::unique_ptr<bool[]> usedArray(new bool[n > 0 ? n : 1]), attentionArray(new bool[n > 0 ? n : 1]);
+    analysis::OwnedAnalysisInput owned(Points.view(), static_cast<std::size_t>(std::max(n, 0)));
     for (int k = 0; k < n; ++k) {
-        usedArray[k] = Points.state(k).used;
-        attentionArray[k] = Points.state(k).needsAttention();
+        owned.used[k] = Points.state(k).used;
+        owned.needsAttention[k] = Points.state(k).needsAttention();
     }
-    analysis::AnalysisInput input;
-    input.pairs = Points.view();
-    input.used = {usedArray.get(), static_cast<std::size_t>(n)};
-    input.needsAttention = {attentionArray.get(), static_cast<std::size_t>(n)};
+    analysis::AnalysisInput& input = owned.input;
     input.mapping = transform();
     input.canvasSize = CanvasSize;
     input.frames = ShownFrames(*this);
@@ -31,16 +25,13 @@ void WindowOverlay::withFigureInput(const std::function<void(analysis::AnalysisI
         input.model = components_->model.fit->kind;
         input.smoothing = components_->model.smoothing;
     }
-    use(input);
+    return owned;
 }
 
 analysis::FitReport WindowOverlay::fitReport(bool compareModels) const {
-    analysis::FitReport report;
-    withFigureInput([&](analysis::AnalysisInput& input) {
-        input.compareModels = compareModels;
-        report = analysis::Analyse(input);
-    });
-    return report;
+    analysis::OwnedAnalysisInput owned = figureInput();
+    owned.input.compareModels = compareModels;
+    return analysis::Analyse(owned.input);
 }
 
 void WindowOverlay::refreshPairsWindow() {
@@ -49,36 +40,12 @@ void WindowOverlay::refreshPairsWindow() {
     // The residuals at once; the leave-one-out errors, suspects and models compared worked out
     // aside (a quarter of a second for a thousand pairs, at every move of a drag), the last ones
     // shown meanwhile while they fit the pairs.
-    analysis::FitReport report;
-    withFigureInput([&](analysis::AnalysisInput& input) {
-        input.residualsOnly = true;
-        report = analysis::Analyse(input);
-        input.residualsOnly = false;
-        input.compareModels = true;
-        c.figures.ask(input);
-    });
-    if (c.figuresShown && c.figuresShown->pairs.size() == report.pairs.size()) {
-        const analysis::FitReport& last = *c.figuresShown;
-        for (std::size_t k = 0; k < report.pairs.size(); ++k) {
-            report.pairs[k].leaveOneOutCanvas = last.pairs[k].leaveOneOutCanvas;
-            report.pairs[k].leaveOneOutImage = last.pairs[k].leaveOneOutImage;
-            report.pairs[k].suspect = last.pairs[k].suspect;
-        }
-        report.models = last.models, report.supportedModel = last.supportedModel;
-        report.tooFewToTell = last.tooFewToTell, report.splineSampled = last.splineSampled;
-    }
-    showPairsReport(report);
-}
-
-void WindowOverlay::connectFigures() {
-    components_->figures.setDone([this](std::uint64_t ticket, const analysis::FitReport& report) {
-        QMetaObject::invokeMethod(this, [this, ticket, report] {
-            WindowComponents& c = *components_;
-            if (ticket != c.figures.lastAsked()) return;  // the pairs have changed since
-            c.figuresShown = report;
-            if (c.pairsWindow && c.pairsWindow->isVisible()) showPairsReport(report);
-        });
-    });
+    analysis::OwnedAnalysisInput owned = figureInput();
+    owned.input.residualsOnly = true;
+    const analysis::FitReport quick = analysis::Analyse(owned.input);
+    owned.input.compareModels = true;
+    c.figures.ask(std::move(owned));
+    showPairsReport(c.figures.withLastAnswer(quick));
 }
 
 void WindowOverlay::showPairsReport(const analysis::FitReport& report) {

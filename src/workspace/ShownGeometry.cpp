@@ -47,11 +47,11 @@ double WindowOverlay::canvasRatio() const {
     return std::max(1.0, devicePixelRatioF());
 }
 
-ShownSources ShownSourcesOf(const WindowOverlay& window) {
-    ShownSources shown;
+matching::SuggestionSource ShownSourcesOf(const WindowOverlay& window) {
+    matching::SuggestionSource shown;
     for (int side = 0; side < 2; ++side)
         if (const render::KeptImage* image = ShownImage(window, side)) {
-            shown.path[side] = image->path;
+            shown.file[side] = image->path.toStdString();
             shown.turns[side] = image->orientation;
             shown.width[side] = image->width, shown.height[side] = image->height;
         }

@@ -1,10 +1,10 @@
 #pragma once
-#include <QString>
 #include <array>
 
 #include "document/PointLists.h"
 #include "geometry/ImagePixels.h"
 #include "matching/PairSnap.h"
+#include "matching/SuggestionSession.h"
 #include "render/KeptImage.h"
 
 class WindowOverlay;
@@ -16,15 +16,8 @@ const render::KeptImage* ShownImage(const WindowOverlay& window, int side);
 std::array<geometry::ImageFrame, 2> ShownFrames(const WindowOverlay& window);
 document::StoredOrientations ShownOrientations(const WindowOverlay& window);
 
-// Each side's shown image by its file, turns and size: what work made from them (the suggested
-// pairs) belongs to.
-struct ShownSources {
-    std::array<QString, 2> path;
-    std::array<geometry::Orientation, 2> turns;
-    std::array<int, 2> width{}, height{};
-    friend bool operator==(const ShownSources&, const ShownSources&) = default;
-};
-ShownSources ShownSourcesOf(const WindowOverlay& window);
+// What the shown images are: what work made from them (the suggested pairs) belongs to.
+matching::SuggestionSource ShownSourcesOf(const WindowOverlay& window);
 
 // The shown images and their original pixels, as Snap Partner reads them.
 matching::PairImages SnapImagesOf(WindowOverlay& window);

@@ -26,21 +26,25 @@ void WindowOverlay::suggestPairs() {
         framework::Platform().messageBox(QStringLiteral("Suggest Pairs needs an image on both sides."));
         return;
     }
-    if (c.suggestionJob.busy()) return;  // one run at a time
+    if (c.suggestions.busy()) return;  // one run at a time
     if (!c.suggestionsWindow) {
         c.suggestionsWindow = new tools::SuggestionsWindow(this);
         tools::SuggestionsWindow* w = c.suggestionsWindow;
-        w->onCancel = [this] { components_->suggestionJob.cancel(); };
+        w->onCancel = [this] { components_->suggestions.cancel(); };
         w->onAccept = [this](std::vector<int> rows) { acceptSuggestions(std::move(rows)); };
         w->onReject = [this](std::vector<int> rows) { rejectSuggestions(std::move(rows)); };
-        w->onAcceptAll = [this] { acceptSuggestions(components_->suggestions.rowsFrom(0)); };
-        w->onRejectAll = [this] { rejectSuggestions(components_->suggestions.rowsFrom(0)); };
-        w->onKeep = [this](int count) { rejectSuggestions(components_->suggestions.rowsFrom(count)); };
+        w->onAcceptAll = [this] { acceptSuggestions(components_->suggestions.list().rowsFrom(0)); };
+        w->onRejectAll = [this] { rejectSuggestions(components_->suggestions.list().rowsFrom(0)); };
+        w->onKeep = [this](int count) { rejectSuggestions(components_->suggestions.list().rowsFrom(count)); };
         w->onUndoReject = [this] {
-            if (components_->suggestions.undoReject()) showSuggestions(QString());
+            if (components_->suggestions.list().undoReject()) showSuggestions(QString());
+        };
+        c.suggestions.onCleared = [this] {
+            showSuggestions(QStringLiteral("The images changed since the pairs were suggested: the suggestions were "
+                                           "cleared. Suggest Pairs again for these."));
         };
         w->onSelected = [this](int row) {
-            components_->suggestions.select(row);
+            components_->suggestions.list().select(row);
             CVbr[0]->refresh();
             CVbr[1]->refresh();
         };
@@ -73,49 +77,44 @@ void WindowOverlay::suggestPairs() {
     };
     const auto onDone = [this](const matching::Suggestions& found) {
         QMetaObject::invokeMethod(this, [this, found] {
-            WindowComponents& c = *components_;
-            c.suggestionJob.collect();
-            const bool current = c.runFrom == ShownSourcesOf(*this);
-            if (found.failure == "cancelled" || !current) {
-                // The list shown before the run stays (unless it is stale too, and gone).
-                showSuggestions(current ? QStringLiteral("cancelled") : QStringLiteral("images changed"));
-                return;
+            // The list shown before a run that did not end on these images stays (unless it is
+            // stale too, and gone).
+            switch (components_->suggestions.end(found, ShownSourcesOf(*this))) {
+            case matching::SuggestionSession::Ended::Cancelled: return showSuggestions(QStringLiteral("Cancelled."));
+            case matching::SuggestionSession::Ended::ImagesChanged:
+                return showSuggestions(QStringLiteral("The images changed while the pairs were worked out: the run "
+                                                      "was cancelled. Suggest Pairs again for these."));
+            case matching::SuggestionSession::Ended::Listed: break;
             }
-            c.suggestions.assign(found.pairs);
-            c.suggestionsFrom = c.runFrom;
-            showSuggestions(found.failure.empty() ? QString() : QString::fromStdString(found.failure),
+            showSuggestions(found.failure.empty()
+                                ? QString()
+                                : QStringLiteral("No consistent pairs found: %1.").arg(QString::fromStdString(found.failure)),
                             QString::fromStdString(found.note));
         });
     };
-    c.runFrom = ShownSourcesOf(*this);
-    c.suggestionJob.start(std::move(request), onProgress, onDone);
+    c.suggestions.start(std::move(request), ShownSourcesOf(*this), onProgress, onDone);
 }
 
-void WindowOverlay::showSuggestions(const QString& failure, const QString& note) {
+void WindowOverlay::showSuggestions(const QString& said, const QString& note) {
     WindowComponents& c = *components_;
     const auto frames = ShownFrames(*this);
     std::vector<tools::SuggestionRow> rows;
     const double none = std::numeric_limits<double>::quiet_NaN();
-    for (const matching::Suggestion& s : c.suggestions) {
+    for (const matching::Suggestion& s : c.suggestions.list()) {
         rows.push_back({frames[0].valid() ? frames[0].pixelX(s.blueX) : none,
                         frames[0].valid() ? frames[0].pixelY(s.blueY) : none,
                         frames[1].valid() ? frames[1].pixelX(s.redX) : none,
                         frames[1].valid() ? frames[1].pixelY(s.redY) : none, s.score, s.error});
     }
     if (c.suggestionsWindow) {
-        const int count = static_cast<int>(c.suggestions.size());
-        const QString status = !failure.isEmpty()
-                                   ? (failure == "cancelled" ? QStringLiteral("Cancelled.")
-                                      : failure == "images changed"
-                                          ? QStringLiteral("The images changed while the pairs were worked out: the run "
-                                                           "was cancelled. Suggest Pairs again for these.")
-                                                             : QStringLiteral("No consistent pairs found: %1.").arg(failure))
-                               : count == 0 ? QStringLiteral("No suggestions left.")
-                                            : QStringLiteral("%1 suggested, best first.%2")
+        const int count = static_cast<int>(c.suggestions.list().size());
+        const QString status = !said.isEmpty() ? said
+                               : count == 0   ? QStringLiteral("No suggestions left.")
+                                              : QStringLiteral("%1 suggested, best first.%2")
                                                   .arg(count == 1 ? QStringLiteral("1 pair") : QStringLiteral("%1 pairs").arg(count),
                                                        note.isEmpty() ? QString() : QStringLiteral(" Note: %1.").arg(note));
         c.suggestionsWindow->showRows(rows, status);
-        c.suggestionsWindow->setCanUndoReject(c.suggestions.canUndoReject());
+        c.suggestionsWindow->setCanUndoReject(c.suggestions.list().canUndoReject());
     }
     CVbr[0]->refresh();
     CVbr[1]->refresh();
@@ -133,7 +132,7 @@ void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
                    .arg(document::MaxPairs).arg(std::max(room, 0)).arg(static_cast<int>(rows.size()) - std::max(room, 0));
         rows.resize(std::max(room, 0));
     }
-    const std::vector<matching::Suggestion> taken = components_->suggestions.take(std::move(rows));
+    const std::vector<matching::Suggestion> taken = components_->suggestions.list().take(std::move(rows));
     if (taken.empty()) return showSuggestions(QString(), full);
     std::array<std::vector<double>, 2> x = Points.PointBRx, y = Points.PointBRy;
     std::vector<interaction::PairState> states = Points.states;
@@ -152,5 +151,5 @@ void WindowOverlay::acceptSuggestions(std::vector<int> rows) {
 }
 
 void WindowOverlay::rejectSuggestions(std::vector<int> rows) {
-    if (components_->suggestions.reject(std::move(rows))) showSuggestions(QString());
+    if (components_->suggestions.list().reject(std::move(rows))) showSuggestions(QString());
 }

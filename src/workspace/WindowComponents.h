@@ -11,13 +11,11 @@
 #include "fullres/ShownOriginals.h"
 #include "geometry/ChosenModel.h"
 #include "interaction/PairEditing.h"
-#include "matching/SuggestedPairs.h"
-#include "matching/SuggestionList.h"
+#include "matching/SuggestionSession.h"
 #include "render/CanvasCompositor.h"
 #include "render/CanvasPainter.h"
 #include "render/CanvasViews.h"
 #include "render/ImageLoader.h"
-#include "workspace/ShownGeometry.h"
 
 class QWidget;
 namespace tools {
@@ -41,15 +39,10 @@ struct WindowComponents {
     render::CanvasViews views;                            // overlay, difference, arrows, blink
     std::vector<render::PairMarks> pairMarks;             // rebuilt for each paint
     fullres::ShownOriginals originals{render::OpenOriginalPixels};
-    analysis::FiguresInBackground figures;      // the pairs table's slow figures, aside
-    std::optional<analysis::FitReport> figuresShown;  // the last of them shown
+    analysis::FiguresInBackground figures;  // the pairs table's slow figures, aside
     framework::Timer originalsTimer;  // looks for pixels read, to show them
     fullres::ExportJob exportJob;
-    matching::SuggestionJob suggestionJob;
-    matching::SuggestionList suggestions;  // best first, not yet accepted or rejected
-    // What the suggestions, and the run under way, were made from: once the canvases show other
-    // images, or turned, they are stale.
-    ShownSources suggestionsFrom, runFrom;
+    matching::SuggestionSession suggestions;  // the run under way and the list it left
     bool polishNextFit = false;  // the next fit of the twelve parameters to their optimum
     fullres::ExportResult lastExport;
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "render/GhostCursor.h"
 #include "workspace/MenuBar1.h"
 #include "workspace/ParameterFieldLook.h"
+#include "tools/PairsWindow.h"
 #include "workspace/WindowComponents.h"
 
 namespace {
@@ -32,7 +34,13 @@ WindowOverlay::WindowOverlay()
     : components_(std::make_unique<WindowComponents>(static_cast<document::SessionHost&>(*this))),
       menuBar_(std::make_unique<framework::MenuBar>(MenuBar1Items())) {
     connectPairEditing();
-    connectFigures();
+    // The pairs table's slow figures, shown when they come if the pairs are still those asked of.
+    components_->figures.setDone([this](std::uint64_t ticket, const analysis::FitReport& report) {
+        QMetaObject::invokeMethod(this, [this, ticket, report] {
+            const WindowComponents& c = *components_;
+            if (ticket == c.figures.lastAsked() && c.pairsWindow && c.pairsWindow->isVisible()) showPairsReport(report);
+        });
+    });
     BRcolors.fill(framework::Black);
 
     setMenuBar(menuBar_->widget());

@@ -155,13 +155,11 @@ public:
     // A pair's point moved to image pixels (x, y) of its side; `final` ends a step and fits.
     void movePointToPixel(int side, int pair, double x, double y, bool final);
     void updateMagnifier();
-    void watchOriginalPixels();        // what waits for them served once they are read
-    void snapThoseWaitingForPixels();  // partners placed before their pixels were read
+    void watchOriginalPixels();  // what waits for them (lenses, partners to snap) served once read
     // Tools › Suggest Pairs: worked out aside; accepted ones become pairs (one undo step each time).
     void suggestPairs();
     void acceptSuggestions(std::vector<int> rows);
     void rejectSuggestions(std::vector<int> rows);  // taken off the list
-    void dropStaleSuggestions();  // a run or list made from other images than shown: gone, said
     // Tools › Transform Model: none is the twelve parameters; another model is fitted at once.
     void chooseModel(std::optional<geometry::ModelKind> kind);
     WindowComponents& components();  // the session, pair editing, pictures, pixels, tool windows
@@ -201,14 +199,13 @@ private:
     void connectPairEditing();  // its steps taken from the pairs and parameters, shown back in them
     void afterPairEdit();     // the fit again (Auto Fit) or the canvases, the table, a step
     void refreshPairsWindow();
-    void withFigureInput(const std::function<void(analysis::AnalysisInput&)>& use) const;
-    void connectFigures();  // the slow figures, worked out aside, shown when they come
+    analysis::OwnedAnalysisInput figureInput() const;  // the pairs and transform as the figures take them
     void showPairsReport(const analysis::FitReport& report);
     void addModelHandlers();
-    void showSuggestions(const QString& failure, const QString& note = {});  // the list and the canvases' markers
+    void showSuggestions(const QString& said = {}, const QString& note = {});  // the list, its status, the markers
     void askSplineSmoothing();  // the spline's smoothing factor, asked for
     void showModelChoice();  // the menu's radio item and the fields, greyed while a model maps
-    void fitChosenModel();   // the chosen model fitted to the pairs in use, the canvases redrawn
+    void fitChosenModel(bool fitted = false);  // fitted to the pairs in use (if not), said, redrawn
     // EFvalue and the fields (timers not started) set to a vector, the canvases redrawn by it.
     void showParameters(const geometry::ParameterVector& parameters);
     void transformShown();  // both canvases redrawn through a new transform, the change noted

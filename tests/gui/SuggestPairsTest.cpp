@@ -56,11 +56,11 @@ protected:
         window->openImageFiles(1, {dir.filePath("red.png")});
     }
     tools::SuggestionsWindow* list() const { return window->components().suggestionsWindow; }
-    std::size_t suggested() const { return window->components().suggestions.size(); }
+    std::size_t suggested() const { return window->components().suggestions.list().size(); }
     int pairs() const { return window->Points.upperBound() + 1; }
     // Until the work aside has ended and its result is shown.
     void waitForSuggestions() {
-        while (window->components().suggestionJob.busy())
+        while (window->components().suggestions.busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents();
     }
@@ -81,7 +81,7 @@ TEST_F(SuggestPairs, AreListedDrawnAndAcceptedAsPairsInOneStepEach) {
     EXPECT_EQ(list()->table()->rowCount(), static_cast<int>(suggested()));
     // On the true map, to a fraction of a red pixel.
     const geometry::ImageFrame frame{600, 450};
-    for (const matching::Suggestion& s : window->components().suggestions) {
+    for (const matching::Suggestion& s : window->components().suggestions.list()) {
         const QPointF truth = seen.map(QPointF(frame.pixelX(s.blueX), frame.pixelY(s.blueY)));
         EXPECT_LT(std::hypot(truth.x() - frame.pixelX(s.redX), truth.y() - frame.pixelY(s.redY)), 1.0);
     }
@@ -187,7 +187,7 @@ TEST_F(SuggestPairs, ACancelChangesNothingAndKeepsTheListBefore) {
     ASSERT_GT(before, 0u);
     // Cancelled once the work is under way (its progress past the start).
     window->suggestPairs();
-    while (window->components().suggestionJob.busy() && list()->findChild<QProgressBar*>()->value() == 0)
+    while (window->components().suggestions.busy() && list()->findChild<QProgressBar*>()->value() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     list()->onCancel();
     waitForSuggestions();
@@ -223,15 +223,15 @@ TEST_F(SuggestPairs, AreTheSameWhetherTheOriginalPixelsWereReadWhenTheRunStarted
     // starts once they are read.
     window->suggestPairs();
     waitForSuggestions();
-    const std::vector<matching::Suggestion> first(window->components().suggestions.begin(),
-                                                  window->components().suggestions.end());
+    const std::vector<matching::Suggestion> first(window->components().suggestions.list().begin(),
+                                                  window->components().suggestions.list().end());
     ASSERT_GE(first.size(), 20u);
     window->waitForOriginalPixels();
     window->suggestPairs();
     waitForSuggestions();
     ASSERT_EQ(suggested(), first.size());
     std::size_t k = 0;
-    for (const matching::Suggestion& s : window->components().suggestions) {
+    for (const matching::Suggestion& s : window->components().suggestions.list()) {
         EXPECT_EQ(s.redX, first[k].redX) << k;
         EXPECT_EQ(s.redY, first[k].redY) << k;
         ++k;

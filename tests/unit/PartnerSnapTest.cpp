@@ -292,9 +292,9 @@ TEST(PairSnap, APartnerPlacedWhileThePixelsAreReadIsMatchedOnceTheyAreWithoutWai
     EXPECT_FALSE(matching::SnapPairPartner(scene.points, 0, k, scene.images, scene.mapping));
     EXPECT_EQ(readsAsked, 0) << "no read asked for (it would wait for the whole image)";
     EXPECT_EQ(scene.points.state(k).snapFailure, static_cast<unsigned char>(matching::SnapFailure::PixelsBeingRead));
-    EXPECT_FALSE(matching::SnapThoseWaitingForPixels(scene.points, scene.images, scene.mapping)) << "still being read";
+    EXPECT_FALSE(matching::SnapAgainThroughTheFit(scene.points, -1, scene.images, scene.mapping)) << "still being read";
     read = true;
-    EXPECT_TRUE(matching::SnapThoseWaitingForPixels(scene.points, scene.images, scene.mapping));
+    EXPECT_TRUE(matching::SnapAgainThroughTheFit(scene.points, -1, scene.images, scene.mapping));
     EXPECT_EQ(scene.points.state(k).snap, interaction::PairState::Snap::Snapped);
     EXPECT_LT(scene.offTruth(k), 0.25);
 }

@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <random>
 
 #include "geometry/ChosenModel.h"
 #include "matching/SuggestedPairs.h"
 #include "matching/SuggestionList.h"
+#include "matching/SuggestionSession.h"
 
 // Suggested pairs: recovered from a textured image and a copy under a known map to a fraction of
 // a pixel, the same on every run, guided by a transform to more pairs, and honest when nothing
@@ -398,4 +400,41 @@ TEST_F(SuggestedPairs, ATwinOfARepeatedPatternIsNotOffered) {
     }
     EXPECT_GT(onTheHeader, 0);  // the header's own pins are offered
     EXPECT_LT(offTheMap(s).first, 0.7);  // and no pin for its neighbour
+}
+
+TEST(SuggestionSession, KeepsAListOnlyForTheImagesItWasMadeFrom) {
+    matching::SuggestionSession session;
+    int cleared = 0;
+    session.onCleared = [&] { ++cleared; };
+    const matching::SuggestionSource a{{"/blue.png", "/red.png"}, {}, {800, 800}, {600, 600}};
+    matching::SuggestionSource turned = a;
+    turned.width[1] = 600, turned.height[1] = 800;
+    // A run (on blank images: it ends at once) made from `a`, ending as given.
+    auto run = [&](const matching::Suggestions& found, const matching::SuggestionSource& shown) {
+        std::promise<void> done;
+        matching::SuggestionRequest request;
+        request.blue = request.red = {32, 32, std::vector<unsigned char>(32 * 32, 90)};
+        request.blueFrame = request.redFrame = {800, 600};
+        EXPECT_TRUE(session.start(request, a, {}, [&](const matching::Suggestions&) { done.set_value(); }));
+        done.get_future().wait();
+        return session.end(found, shown);
+    };
+    matching::Suggestions two;
+    two.pairs = {{0.1, 0.2, 0.3, 0.4, 1, 0}, {0.5, 0.6, 0.7, 0.8, 1, 0}};
+    EXPECT_EQ(run(two, a), matching::SuggestionSession::Ended::Listed);
+    EXPECT_EQ(session.list().size(), 2u);
+    // Ended on other images, or cancelled: the list before stays.
+    EXPECT_EQ(run({}, turned), matching::SuggestionSession::Ended::ImagesChanged);
+    matching::Suggestions cancelled;
+    cancelled.failure = "cancelled";
+    EXPECT_EQ(run(cancelled, a), matching::SuggestionSession::Ended::Cancelled);
+    EXPECT_EQ(session.list().size(), 2u);
+    // The same images shown: nothing goes; other ones (the red image turned): the list goes, said.
+    session.follow([&] { return a; });
+    EXPECT_EQ(session.list().size(), 2u);
+    EXPECT_EQ(cleared, 0);
+    session.follow([&] { return turned; });
+    EXPECT_EQ(session.list().size(), 0u);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(session.idle());
 }
